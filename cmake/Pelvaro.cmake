@@ -1,0 +1,49 @@
+# Compile policy shared by every target, and the helpers that keep folders independent.
+
+add_library(common_cfg INTERFACE)
+target_compile_features(common_cfg INTERFACE cxx_std_20)
+target_compile_definitions(common_cfg INTERFACE
+    QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_USE_QSTRINGBUILDER QT_NO_KEYWORDS)
+if(MSVC)
+    target_compile_options(common_cfg INTERFACE /W4 /utf-8 /permissive-)
+else()
+    target_compile_options(common_cfg INTERFACE -Wall -Wextra -Wold-style-cast)
+endif()
+if(PELVARO_SANITIZE)
+    target_compile_options(common_cfg INTERFACE -fsanitize=${PELVARO_SANITIZE} -fno-omit-frame-pointer)
+    target_link_options(common_cfg INTERFACE -fsanitize=${PELVARO_SANITIZE})
+endif()
+
+# Adds each listed folder that has a CMakeLists.txt (folders fill in as the system grows).
+function(pelvaro_add_subdirectories)
+    foreach(dir IN LISTS ARGN)
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+            add_subdirectory(${dir})
+        endif()
+    endforeach()
+endfunction()
+
+# Adds every direct child folder of dir that has a CMakeLists.txt.
+function(pelvaro_add_children dir)
+    file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${dir}
+         ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
+    list(SORT children)
+    foreach(child IN LISTS children)
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
+            add_subdirectory(${dir}/${child})
+        endif()
+    endforeach()
+endfunction()
+
+# A static library made of the sources of the current folder (not of its sub-folders);
+# files ending in _win.cpp are only built on Windows.
+function(pelvaro_static_library name)
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    if(NOT WIN32)
+        list(FILTER srcs EXCLUDE REGEX "_win\\.cpp$")
+    endif()
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC common_cfg)
+endfunction()

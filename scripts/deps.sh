@@ -1,0 +1,32 @@
+# Debian packages the build, the tests and the demo need; sourced by the scripts.
+PELVARO_DEPS=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-serialport-dev libgl-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libssl-dev zlib1g-dev
+    socat poppler-utils fonts-liberation fonts-dejavu-core
+)
+
+# Installs whatever of PELVARO_DEPS is missing; quiet when nothing is.
+pelvaro_ensure_deps() {
+    local missing=()
+    local pkg
+    for pkg in "${PELVARO_DEPS[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    echo "Installing: ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq >/dev/null
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Configures and builds the tree into $1 (default build/).
+pelvaro_build() {
+    local dir=${1:-build}
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$dir" -- -k 0
+}

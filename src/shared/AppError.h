@@ -1,0 +1,20 @@
+#pragma once
+
+#include <stdexcept>
+
+#include <QString>
+
+// An error inside the programs: carries the Polish message shown to the user.
+class TAppError : public std::runtime_error
+{
+public:
+    explicit TAppError(const QString &message);
+
+    const QString &Message() const noexcept { return fMessage; }
+
+private:
+    QString fMessage;
+};
+
+// The Polish text of any exception, for the boundaries that catch and translate.
+QString ErrorText(const std::exception &e);

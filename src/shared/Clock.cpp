@@ -1,0 +1,12 @@
+#include "Clock.h"
+
+QDateTime TSystemClock::Now() const
+{
+    return QDateTime::currentDateTime();
+}
+
+const IClock &SystemClock()
+{
+    static const TSystemClock clock;
+    return clock;
+}
