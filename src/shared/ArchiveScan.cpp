@@ -1,0 +1,205 @@
+#include "ArchiveScan.h"
+
+#include <algorithm>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QSet>
+
+#include "ArchiveLayout.h"
+#include "ProjectUtils.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int ReportNumberDigits = 4;
+constexpr QChar EntrySeparator = u'=';
+
+// Bounds of a walk, as the zero-padded texts the folder names are compared with.
+struct TDateBounds
+{
+    QString YearFrom, YearTo, MonthFrom, MonthTo, DayFrom, DayTo;
+};
+
+TDateBounds MakeBounds(QDate from, QDate to)
+{
+    const auto year = [](QDate d) { return u"%1"_s.arg(d.year(), 4, 10, QLatin1Char('0')); };
+    const auto two = [](int v) { return u"%1"_s.arg(v, 2, 10, QLatin1Char('0')); };
+    TDateBounds b;
+    b.YearFrom = year(from);
+    b.YearTo = year(to);
+    b.MonthFrom = b.YearFrom + two(from.month());
+    b.MonthTo = b.YearTo + two(to.month());
+    b.DayFrom = b.MonthFrom + two(from.day());
+    b.DayTo = b.MonthTo + two(to.day());
+    return b;
+}
+
+bool Between(const QString &text, const QString &low, const QString &high)
+{
+    return text >= low && text <= high;
+}
+
+// Names of the sub-folders of folder, in the order the file system gives them.
+QStringList SubFolders(const QString &folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        names.append(it.fileName());
+    }
+    return names;
+}
+
+struct TReportFile
+{
+    QString Path;
+    QString Name;
+    QDate Date;
+};
+
+// Calls onFile for every valid report file of the valid date folders of diskFolder that lie
+// within bounds (all of them without bounds).
+template <typename OnFile>
+void WalkReportFiles(const QString &diskFolder, const TDateBounds *bounds, const TScanPump &pump,
+                     OnFile onFile)
+{
+    const QChar sep = QDir::separator();
+    const QString disk = EnsureTrailingChar(diskFolder, sep);
+    for (const QString &year : SubFolders(disk)) {
+        if (!ValidateArchiveName(year, TArchiveNameKind::YearFolder)
+            || (bounds && !Between(year, bounds->YearFrom, bounds->YearTo)))
+            continue;
+        const QString yearPath = disk + year + sep;
+        for (const QString &month : SubFolders(yearPath)) {
+            const QString yearMonth = year + month;
+            if (!ValidateArchiveName(month, TArchiveNameKind::MonthFolder)
+                || (bounds && !Between(yearMonth, bounds->MonthFrom, bounds->MonthTo)))
+                continue;
+            const QString monthPath = yearPath + month + sep;
+            for (const QString &day : SubFolders(monthPath)) {
+                const QString joined = yearMonth + day;
+                const std::optional<QDate> date = DayFolderDate(joined);
+                if (!date || (bounds && !Between(joined, bounds->DayFrom, bounds->DayTo)))
+                    continue;
+                const QString dayPath = monthPath + day + sep;
+                QDirIterator files(dayPath, QDir::Files | QDir::Hidden | QDir::System);
+                while (files.hasNext()) {
+                    files.next();
+                    const QString name = files.fileName();
+                    if (ValidateArchiveName(name, TArchiveNameKind::ReportFile))
+                        onFile(TReportFile{dayPath + name, name, *date});
+                    if (pump)
+                        pump();
+                }
+            }
+        }
+    }
+}
+
+void SortWithoutCase(QStringList &list)
+{
+    std::sort(list.begin(), list.end(), [](const QString &a, const QString &b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+}
+
+QStringView FileNameOf(const QString &path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(QDir::separator()));
+    return QStringView(path).sliced(slash + 1);
+}
+
+} // namespace
+
+void ListDirectory(const QString &folder, const QString &mask, const QString &pattern,
+                   bool clearFirst, QStringList &names, TEntryKind kind, const TScanPump &pump)
+{
+    const QRegularExpression re(pattern);
+    if (clearFirst)
+        names.clear();
+    if (!re.isValid())
+        return;
+    QDir::Filters filters = QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    switch (kind) {
+    case TEntryKind::Any:
+        filters |= QDir::AllEntries;
+        break;
+    case TEntryKind::Folders:
+        filters |= QDir::Dirs;
+        break;
+    case TEntryKind::Files:
+        filters |= QDir::Files;
+        break;
+    }
+    QDirIterator it(EnsureTrailingChar(folder, QDir::separator()), filters);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        if (!name.startsWith(u'.') && MatchesMask(name, mask) && re.match(name).hasMatch())
+            names.append(name);
+        if (pump)
+            pump();
+    }
+}
+
+void FindReportFiles(const QString &diskFolder, QStringList &files, QDate dateFrom, QDate dateTo,
+                     const TScanPump &pump)
+{
+    files.clear();
+    if (!dateFrom.isValid() || !dateTo.isValid())
+        return;
+    const TDateBounds bounds = MakeBounds(dateFrom, dateTo);
+    WalkReportFiles(diskFolder, &bounds, pump,
+                    [&files](const TReportFile &file) { files.append(file.Path); });
+    SortWithoutCase(files);
+
+    // Of several copies of one file name the last in sorted order (the latest date) stays.
+    QSet<QString> seen;
+    seen.reserve(files.size());
+    QStringList kept;
+    kept.reserve(files.size());
+    for (qsizetype i = files.size() - 1; i >= 0; --i) {
+        const QString name = FileNameOf(files[i]).toString().toLower();
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            kept.append(files[i]);
+        }
+    }
+    std::reverse(kept.begin(), kept.end());
+    files = std::move(kept);
+}
+
+void ScanMedium(const QString &diskFolder, QStringList &entries, int *minReport, int *maxReport,
+                QDate *minDate, QDate *maxDate, const TScanPump &pump)
+{
+    entries.clear();
+    WalkReportFiles(diskFolder, nullptr, pump, [&](const TReportFile &file) {
+        const QStringView digits = QStringView(file.Name).first(ReportNumberDigits);
+        entries.append(digits + EntrySeparator + file.Path);
+        const int number = digits.toInt();
+        if (minReport && number < *minReport)
+            *minReport = number;
+        if (maxReport && number > *maxReport)
+            *maxReport = number;
+        if (minDate && (!minDate->isValid() || file.Date < *minDate))
+            *minDate = file.Date;
+        if (maxDate && (!maxDate->isValid() || file.Date > *maxDate))
+            *maxDate = file.Date;
+    });
+    SortWithoutCase(entries);
+}
+
+QString ScanEntryNumber(const QString &entry)
+{
+    return entry.section(EntrySeparator, 0, 0);
+}
+
+QString ScanEntryPath(const QString &entry)
+{
+    return entry.section(EntrySeparator, 1);
+}
