@@ -1,0 +1,252 @@
+#include "ReportText.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <QFile>
+
+#include "AppError.h"
+#include "CodePage.h"
+#include "TextReader.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define PELVARO_SSE2 1
+#endif
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr qsizetype MarkerColumn = 42;      // 0-based index of column 43
+constexpr qsizetype MarkerCompareChars = 10;
+constexpr int TabStop = 8;
+constexpr qsizetype BomProbeBytes = 4;
+
+template <typename Char>
+TMarker MarkerOfChars(const Char *rest, qsizetype n)
+{
+    const auto at = [rest](qsizetype k) { return static_cast<char16_t>(rest[k]); };
+    if (n == 1)
+        return at(0) == u'\t' ? TMarker::Start : at(0) == u' ' ? TMarker::Sale : TMarker::None;
+    if (n != 2)
+        return TMarker::None;
+    const bool tab0 = at(0) == u'\t', tab1 = at(1) == u'\t';
+    const bool sp0 = at(0) == u' ', sp1 = at(1) == u' ';
+    if (tab0 && tab1)
+        return TMarker::DailyReport;
+    if (sp0 && sp1)
+        return TMarker::Receipt;
+    if (tab0 && sp1)
+        return TMarker::End;
+    if (sp0 && tab1)
+        return TMarker::Number;
+    return TMarker::None;
+}
+
+template <typename Char>
+bool HasTabBefore(const Char *p, qsizetype n, qsizetype limit)
+{
+    const qsizetype k = std::min(n, limit);
+    for (qsizetype i = 0; i < k; ++i) {
+        if (static_cast<char16_t>(p[i]) == u'\t')
+            return true;
+    }
+    return false;
+}
+
+// Line ends are CR LF, CR or LF; a line end at the very end starts no further line.
+template <typename Char, typename Span>
+void SplitScalar(const Char *data, qsizetype from, qsizetype n, qsizetype &start, std::vector<Span> &out)
+{
+    for (qsizetype p = from; p < n; ++p) {
+        const auto c = static_cast<char16_t>(data[p]);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        if (p < start)
+            continue;   // the LF of a CR LF already taken
+        out.push_back(Span{start, p - start});
+        start = p + 1;
+        if (c == u'\r' && p + 1 < n && static_cast<char16_t>(data[p + 1]) == u'\n')
+            start = p + 2;
+    }
+}
+
+template <typename Span>
+void SplitBytes(const char *data, qsizetype n, std::vector<Span> &out)
+{
+    qsizetype start = 0;
+    qsizetype p = 0;
+#ifdef PELVARO_SSE2
+    constexpr qsizetype Block = 16;
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; p + Block <= n; p += Block) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + p));
+        unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        while (mask != 0) {
+            const qsizetype q = p + __builtin_ctz(mask);
+            mask &= mask - 1;
+            if (q < start)
+                continue;
+            out.push_back(Span{start, q - start});
+            start = q + 1;
+            if (data[q] == '\r' && q + 1 < n && data[q + 1] == '\n')
+                start = q + 2;
+        }
+    }
+#endif
+    SplitScalar(data, p, n, start, out);
+    if (start < n)
+        out.push_back(Span{start, n - start});
+}
+
+} // namespace
+
+TMarker MarkerOf(QStringView rest)
+{
+    return rest.size() > MarkerCompareChars ? TMarker::None : MarkerOfChars(rest.utf16(), rest.size());
+}
+
+QString ExpandTabs(const QString &line)
+{
+    qsizetype tab = line.indexOf(u'\t');
+    if (tab < 0 || tab >= MarkerColumn)
+        return line;
+    QString out = line;
+    while (tab >= 0 && tab < MarkerColumn) {
+        const qsizetype column = tab + 1;
+        const qsizetype spaces = column % TabStop == 0 ? 1 : TabStop + 1 - column % TabStop;
+        out.replace(tab, 1, QString(spaces, u' '));
+        tab = out.indexOf(u'\t', tab + spaces);
+    }
+    return out;
+}
+
+QStringView TrimBlanks(QStringView text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b].unicode() <= u' ')
+        ++b;
+    while (e > b && text[e - 1].unicode() <= u' ')
+        --e;
+    return text.sliced(b, e - b);
+}
+
+TReportText::TReportText(const QStringList &lines, const QString &fileName)
+    : fFileName(fileName), fWideText(true)
+{
+    fSpans.reserve(static_cast<size_t>(lines.size()));
+    for (const QString &line : lines) {
+        fSpans.push_back(TSpan{fWide.size(), line.size()});
+        fWide += line;
+    }
+}
+
+void TReportText::Load(const QString &path)
+{
+    fFileName = path;
+    fSpans.clear();
+    fWide.clear();
+    fWideText = false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TAppError(u"Nie można otworzyć pliku %1: %2"_s.arg(path, file.errorString()));
+    const qint64 size = file.size();
+    fBytes.resize(size);
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = file.read(fBytes.data() + got, size - got);
+        if (n < 0)
+            throw TAppError(u"Nie można odczytać pliku %1: %2"_s.arg(path, file.errorString()));
+        if (n == 0)
+            break;
+        got += n;
+    }
+    fBytes.resize(got);
+    if (DetectTextEncoding(QByteArrayView(fBytes).first(std::min<qsizetype>(got, BomProbeBytes)))
+        != TTextEncoding::Cp1250) {
+        fWide = DecodeStoredText(fBytes);
+        fWideText = true;
+        qsizetype start = 0;
+        SplitScalar(fWide.utf16(), 0, fWide.size(), start, fSpans);
+        if (start < fWide.size())
+            fSpans.push_back(TSpan{start, fWide.size() - start});
+        return;
+    }
+    fSpans.reserve(static_cast<size_t>(got / 40));
+    SplitBytes(fBytes.constData(), fBytes.size(), fSpans);
+}
+
+bool TReportText::TabInPrintedColumns(qsizetype i) const
+{
+    const TSpan &s = fSpans[static_cast<size_t>(i)];
+    return IsWide() ? HasTabBefore(fWide.utf16() + s.Start, s.Length, MarkerColumn)
+                    : std::memchr(fBytes.constData() + s.Start, '\t',
+                                  static_cast<size_t>(std::min(s.Length, MarkerColumn))) != nullptr;
+}
+
+QString TReportText::Decoded(qsizetype i) const
+{
+    const TSpan &s = fSpans[static_cast<size_t>(i)];
+    return IsWide() ? fWide.sliced(s.Start, s.Length)
+                    : FromCp1250(QByteArrayView(fBytes.constData() + s.Start, s.Length));
+}
+
+QString TReportText::Line(qsizetype i) const
+{
+    return TabInPrintedColumns(i) ? ExpandTabs(Decoded(i)) : Decoded(i);
+}
+
+TMarker TReportText::Marker(qsizetype i) const
+{
+    const TSpan &s = fSpans[static_cast<size_t>(i)];
+    if (TabInPrintedColumns(i)) {
+        const QString line = Line(i);
+        return line.size() <= MarkerColumn ? TMarker::None : MarkerOf(QStringView(line).sliced(MarkerColumn));
+    }
+    if (s.Length <= MarkerColumn)
+        return TMarker::None;
+    const qsizetype n = s.Length - MarkerColumn;
+    if (n > MarkerCompareChars)
+        return TMarker::None;
+    return IsWide() ? MarkerOfChars(fWide.utf16() + s.Start + MarkerColumn, n)
+                    : MarkerOfChars(fBytes.constData() + s.Start + MarkerColumn, n);
+}
+
+bool TReportText::StartsWith(qsizetype i, char16_t ch) const
+{
+    const TSpan &s = fSpans[static_cast<size_t>(i)];
+    if (s.Length == 0)
+        return false;
+    constexpr unsigned char Ascii = 0x80;
+    const auto byte = static_cast<unsigned char>(IsWide() ? 0 : fBytes[s.Start]);
+    char16_t first = IsWide() ? fWide.at(s.Start).unicode()
+                     : byte < Ascii ? char16_t(byte)
+                                    : FromCp1250(QByteArrayView(fBytes.constData() + s.Start, 1)).at(0).unicode();
+    if (first == u'\t')
+        first = u' ';
+    return first == ch;
+}
+
+qsizetype TReportText::Length(qsizetype i) const
+{
+    return TabInPrintedColumns(i) ? Line(i).size() : fSpans[static_cast<size_t>(i)].Length;
+}
+
+QStringList TReportText::Lines() const
+{
+    QStringList lines;
+    lines.reserve(Count());
+    for (qsizetype i = 0; i < Count(); ++i)
+        lines.append(Line(i));
+    return lines;
+}
+
+void LoadReportFile(const QString &path, QStringList &lines)
+{
+    TReportText text;
+    text.Load(path);
+    lines = text.Lines();
+}
