@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "AppError.h"
+#include "Clock.h"
+#include "TDF_Params_class.h"
+#include "TestSupport.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// A store that keeps each value's type, as the registry does (a number stays a number, text stays
+// text), so the type rules can be seen; an INI file holds text only.
+bool ReadTyped(QIODevice &device, QSettings::SettingsMap &map)
+{
+    QDataStream in(&device);
+    in >> map;
+    return in.status() == QDataStream::Ok;
+}
+
+bool WriteTyped(QIODevice &device, const QSettings::SettingsMap &map)
+{
+    QDataStream out(&device);
+    out << map;
+    return out.status() == QDataStream::Ok;
+}
+
+QSettings::Format TypedFormat()
+{
+    static const QSettings::Format format = QSettings::registerFormat(u"typed"_s, ReadTyped, WriteTyped);
+    return format;
+}
+
+class ParamsTest : public ::testing::Test
+{
+protected:
+    QString IniPath() const { return fDir.filePath(u"settings.ini"_s); }
+    QString TypedPath() const { return fDir.filePath(u"settings.typed"_s); }
+
+    TParamsEnvironment Env(const QString &path, QSettings::Format format = QSettings::IniFormat)
+    {
+        return {[path, format] { return std::make_unique<QSettings>(path, format); }, &fClock,
+                fExeDir};
+    }
+    TDF_Params Ini(bool sarvik) { return TDF_Params(sarvik, Env(IniPath())); }
+    TDF_Params Typed(bool sarvik)
+    {
+        return TDF_Params(sarvik, Env(TypedPath(), TypedFormat()));
+    }
+
+    void WriteIni(const QByteArray &text) { TestSupport::WriteFile(IniPath(), text); }
+    QVariant TypedValue(const QString &key)
+    {
+        return QSettings(TypedPath(), TypedFormat()).value(key);
+    }
+    void SetTyped(const QString &key, const QVariant &value)
+    {
+        QSettings(TypedPath(), TypedFormat()).setValue(key, value);
+    }
+
+    QTemporaryDir fDir;
+    TFixedClock fClock{QDateTime(QDate(2024, 2, 15), QTime(10, 30))};
+    QString fExeDir = QDir::toNativeSeparators(u"/opt/pelvaro/bin"_s);
+    const QString fSep = QDir::separator();
+};
+
+TEST_F(ParamsTest, EmptyStoreGivesEveryDefault)
+{
+    for (const bool sarvik : {true, false}) {
+        const TDF_Params p = Ini(sarvik);
+        EXPECT_EQ(p.ArchiveDirectory(), fExeDir + fSep);
+        EXPECT_EQ(p.ReportsDirectory(), fExeDir + fSep);
+        EXPECT_EQ(p.FreeDiskSpace(), 10);
+        EXPECT_EQ(p.ComPort(), u""_s);
+        EXPECT_EQ(p.CurrentDiskNumber(), -1);
+        EXPECT_FALSE(p.PartReportSendMode());
+        EXPECT_EQ(p.ReportType(), 0);
+        EXPECT_EQ(p.ReportMode(), 2);
+        EXPECT_EQ(p.ReportFrom(), u"01-02-2024"_s);
+        EXPECT_EQ(p.ReportTo(), u"29-02-2024"_s);
+        EXPECT_EQ(p.SearchFrom(), u"01-02-2024"_s);
+        EXPECT_EQ(p.SearchTo(), u"29-02-2024"_s);
+        EXPECT_EQ(p.SearchPTU(), u"23"_s);
+        EXPECT_EQ(p.SearchStPTU(), u"A"_s);
+        EXPECT_EQ(p.SearchBy(), 0);
+        EXPECT_FALSE(p.SearchShowParagon());
+    }
+}
+
+struct MonthCase { QDate today; const char *from, *to; };
+class ParamsMonthTest : public ParamsTest, public ::testing::WithParamInterface<MonthCase> {};
+
+TEST_P(ParamsMonthTest, DateDefaultsSpanTheCurrentMonth)
+{
+    fClock.Set(QDateTime(GetParam().today, QTime(23, 59)));
+    const TDF_Params p = Ini(false);
+    EXPECT_EQ(p.ReportFrom(), QString::fromLatin1(GetParam().from));
+    EXPECT_EQ(p.ReportTo(), QString::fromLatin1(GetParam().to));
+}
+
+INSTANTIATE_TEST_SUITE_P(Months, ParamsMonthTest,
+                         ::testing::Values(MonthCase{QDate(2024, 2, 15), "01-02-2024", "29-02-2024"},
+                                           MonthCase{QDate(2023, 2, 15), "01-02-2023", "28-02-2023"},
+                                           MonthCase{QDate(2000, 2, 1), "01-02-2000", "29-02-2000"},
+                                           MonthCase{QDate(1900, 2, 28), "01-02-1900", "28-02-1900"},
+                                           MonthCase{QDate(2025, 12, 31), "01-12-2025", "31-12-2025"},
+                                           MonthCase{QDate(2025, 4, 30), "01-04-2025", "30-04-2025"}));
+
+// In the expected folders "|" stands for the separator the reader appends.
+struct FolderCase { const char *ini, *archives, *reports; };
+class ParamsFolderTest : public ParamsTest, public ::testing::WithParamInterface<FolderCase> {};
+
+QString Expected(const char *folder)
+{
+    return QString::fromUtf8(folder).replace(u'|', QDir::separator());
+}
+
+TEST_P(ParamsFolderTest, FoldersEndWithSeparatorAndReportsFallBackToArchives)
+{
+    WriteIni(QByteArray("[Directories]\n") + GetParam().ini);
+    const TDF_Params p = Ini(false);
+    EXPECT_EQ(p.ArchiveDirectory(), Expected(GetParam().archives));
+    EXPECT_EQ(p.ReportsDirectory(), Expected(GetParam().reports));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ParamsFolderTest,
+    ::testing::Values(FolderCase{"Archives=/srv/arch\n", "/srv/arch|", "/srv/arch|"},
+                      FolderCase{"Archives=/srv/arch/\n", "/srv/arch/", "/srv/arch/"},
+                      FolderCase{"Archives=/srv/arch\nReports=\n", "/srv/arch|", "/srv/arch|"},
+                      FolderCase{"Archives=/srv/arch\nReports=/mnt/r\n", "/srv/arch|", "/mnt/r|"},
+                      // Written by hand: QSettings alone would read these as lists.
+                      FolderCase{"Archives=/srv/arch, 2024\n", "/srv/arch, 2024|", "/srv/arch, 2024|"},
+                      FolderCase{"Archives=\"/srv/a,b\"\nReports=/mnt/x ,y,z\n", "/srv/a,b|",
+                                 "/mnt/x ,y,z|"}));
+
+TEST_F(ParamsTest, TextFormsOfNumbersAndFlags)
+{
+    WriteIni("[Current%20cash%20register]\n"
+             "Disk%20number=7\nPart%20report%20send%20mode=5\n"
+             "[Options]\nMinimal%20free%20disk%20space=x7\n"
+             "Peroid%20reports\\Type=-3\nPeroid%20reports\\Mode=2.5\nPeroid%20reports\\New%20page=yes\n"
+             "Search%20sales\\Search%20by=1,2\nSearch%20sales\\Show%20paragon=0\n");
+    const TDF_Params p = Ini(true);
+    EXPECT_EQ(p.CurrentDiskNumber(), 7);
+    EXPECT_TRUE(p.PartReportSendMode());
+    EXPECT_EQ(p.FreeDiskSpace(), 10);
+    EXPECT_EQ(p.ReportType(), -3);
+    EXPECT_EQ(p.ReportMode(), 2);
+    EXPECT_FALSE(p.ReportNewPage());
+    EXPECT_EQ(p.SearchBy(), 0);
+    EXPECT_FALSE(p.SearchShowParagon());
+}
+
+TEST_F(ParamsTest, RegistryTypesReadAndKeepTheirForm)
+{
+    SetTyped(u"Current cash register/Disk number"_s, u"7"_s);
+    SetTyped(u"Options/Minimal free disk space"_s, 25);
+    SetTyped(u"Current cash register/Part report send mode"_s, 1);
+    TDF_Params p = Typed(true);
+    EXPECT_EQ(p.CurrentDiskNumber(), 7);
+    EXPECT_EQ(p.FreeDiskSpace(), 25);
+    EXPECT_TRUE(p.PartReportSendMode());
+
+    p.SetCurrentDiskNumber(8);
+    p.SetFreeDiskSpace(30);
+    p.WriteParams();
+    EXPECT_EQ(TypedValue(u"Current cash register/Disk number"_s), QVariant(u"8"_s));
+    EXPECT_EQ(TypedValue(u"Options/Minimal free disk space"_s), QVariant(30));
+    EXPECT_EQ(TypedValue(u"Current cash register/Part report send mode"_s), QVariant(u"1"_s));
+    EXPECT_EQ(TypedValue(u"Options/Peroid reports/Type"_s), QVariant());
+}
+
+TEST_F(ParamsTest, ForeignTypeFailsReadAndKeepsLaterValues)
+{
+    SetTyped(u"Directories/Archives"_s, u"/first"_s);
+    SetTyped(u"Options/COM Port"_s, u"COM1"_s);
+    SetTyped(u"Current cash register/Disk number"_s, 4);
+    TDF_Params p = Typed(true);
+    ASSERT_EQ(p.ComPort(), u"COM1"_s);
+
+    SetTyped(u"Directories/Archives"_s, u"/second"_s);
+    SetTyped(u"Options/COM Port"_s, 3);
+    SetTyped(u"Current cash register/Disk number"_s, 5);
+    EXPECT_THROW(p.ReadParams(), TAppError);
+    EXPECT_EQ(p.ArchiveDirectory(), u"/second"_s + fSep);
+    EXPECT_EQ(p.ComPort(), u"COM1"_s);
+    EXPECT_EQ(p.CurrentDiskNumber(), 4);
+    EXPECT_THROW(Typed(false), TAppError);
+}
+
+TEST_F(ParamsTest, ComPortIsOneValueWhateverTheCase)
+{
+    WriteIni("[Options]\nCOM%20port=COM3\n");
+    TDF_Params p = Ini(true);
+    EXPECT_EQ(p.ComPort(), u"COM3"_s);
+    p.SetComPort(u"COM5"_s);
+    p.WriteParams();
+
+    QSettings ini(IniPath(), QSettings::IniFormat);
+    ini.beginGroup(u"Options"_s);
+    EXPECT_EQ(ini.childKeys().filter(u"com port"_s, Qt::CaseInsensitive).size(), 1);
+    EXPECT_EQ(Ini(false).ComPort(), u"COM5"_s);
+}
+
+TEST_F(ParamsTest, EachProgramWritesOnlyItsGroup)
+{
+    TDF_Params archiver = Ini(true);
+    TDF_Params reports = Ini(false);
+    archiver.SetArchiveDirectory(u"/arch/"_s);
+    archiver.SetCurrentDiskNumber(12);
+    archiver.SetPartReportSendMode(true);
+    reports.SetReportsDirectory(u"/rep/"_s);
+    reports.SetSearchStock(u"Mleko, 2%"_s);
+    reports.SetReportNewPage(true);
+    // Each object still holds the other's stale values; writing must not put them back.
+    archiver.WriteParams();
+    reports.WriteParams();
+    archiver.SetCurrentDiskNumber(13);
+    archiver.WriteParams();
+
+    const TDF_Params fresh = Ini(true);
+    EXPECT_EQ(fresh.ArchiveDirectory(), u"/arch/"_s);
+    EXPECT_EQ(fresh.CurrentDiskNumber(), 13);
+    EXPECT_TRUE(fresh.PartReportSendMode());
+    EXPECT_EQ(fresh.ReportsDirectory(), u"/rep/"_s);
+    EXPECT_EQ(fresh.SearchStock(), u"Mleko, 2%"_s);
+    EXPECT_TRUE(fresh.ReportNewPage());
+
+    const QSettings ini(IniPath(), QSettings::IniFormat);
+    EXPECT_EQ(ini.value(u"Options/Peroid reports/New page"_s), QVariant(u"1"_s));
+    EXPECT_EQ(ini.value(u"Options/Search sales/Show paragon"_s), QVariant(u"0"_s));
+    EXPECT_FALSE(ini.contains(u"Options/Frame key"_s));
+}
+
+TEST_F(ParamsTest, FailedWriteNamesTheValueOfItsGroup)
+{
+    // A store below a plain file can never be created, whoever runs the test.
+    TestSupport::WriteFile(fDir.filePath(u"plain"_s), "x");
+    const QString path = fDir.filePath(u"plain/settings.ini"_s);
+    for (const auto &[sarvik, name] : {std::pair{true, u"Archives"_s}, std::pair{false, u"Reports"_s}}) {
+        TDF_Params p(sarvik, Env(path));
+        try {
+            p.WriteParams();
+            ADD_FAILURE() << "no error";
+        } catch (const TAppError &e) {
+            EXPECT_TRUE(e.Message().contains(u"„"_s + name + u"”"_s)) << e.Message().toStdString();
+        }
+    }
+}
+
+struct KeyCase { const char *ini; const char *key; const char *errorPart; };
+class ParamsFrameKeyTest : public ParamsTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(ParamsFrameKeyTest, FrameKeyIsSixteenPrintableAsciiCharacters)
+{
+    WriteIni(QByteArray("[Options]\n") + GetParam().ini);
+    const TDF_Params p = Ini(true);
+    EXPECT_EQ(p.FrameKey(), QByteArray(GetParam().key));
+    const QString error = p.FrameKeyError();
+    EXPECT_TRUE(error.contains(QString::fromUtf8(GetParam().errorPart))) << error.toStdString();
+    EXPECT_EQ(error.isEmpty(), !p.FrameKey().isEmpty());
+    EXPECT_FALSE(error.contains(u"Secret"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ParamsFrameKeyTest,
+    ::testing::Values(KeyCase{"", "", "Brak"},
+                      KeyCase{"Frame%20key=\n", "", "Brak"},
+                      KeyCase{"Frame%20key=Secret012345678\n", "", "15 znaków"},
+                      KeyCase{"Frame%20key=Secret0123456789AB\n", "", "18 znaków"},
+                      KeyCase{"Frame%20key=Secret012345678\\t\n", "", "ASCII"},
+                      KeyCase{"Frame%20key=Secret012345678ą\n", "", "ASCII"},
+                      KeyCase{"frame%20KEY=Q7m!x2Lr9#Tb4zWe\n", "Q7m!x2Lr9#Tb4zWe", ""},
+                      KeyCase{"Frame%20key=Ab,cd efGh12,345\n", "Ab,cd efGh12,345", ""}));
+
+TEST_F(ParamsTest, FrameKeyIsNeverWritten)
+{
+    WriteIni("[Options]\nFrame%20key=Q7m!x2Lr9#Tb4zWe\n");
+    TDF_Params p = Ini(true);
+    ASSERT_EQ(p.FrameKey(), QByteArray("Q7m!x2Lr9#Tb4zWe"));
+    p.SetComPort(u"COM2"_s);
+    p.WriteParams();
+    Ini(false).WriteParams();
+    EXPECT_TRUE(TestSupport::ReadFile(IniPath()).contains("Frame%20key=Q7m!x2Lr9#Tb4zWe\n"));
+}
+
+} // namespace
