@@ -150,7 +150,7 @@ bool ValidateArchiveName(QStringView name, TArchiveNameKind kind)
 bool MatchesMask(QStringView name, QStringView mask)
 {
     // "*." is the mask of names without an extension.
-    if (mask.endsWith(u'.') && !mask.endsWith(u"*.*")) {
+    if (mask.endsWith(u'.')) {
         if (name.contains(u'.'))
             return false;
         return WildcardMatch(name, mask.chopped(1));
