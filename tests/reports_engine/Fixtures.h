@@ -1,10 +1,21 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include <QString>
 #include <QStringList>
+
+// Readable failure output for Qt texts.
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << "{\n";
+    for (const QString &line : list)
+        *os << "  \"" << line.toStdString() << "\"\n";
+    *os << "}";
+}
 
 // Small printout texts laid out as the printer stores them, built line by line for the tests.
 namespace Fx {
@@ -22,7 +33,9 @@ struct TSale
 
 struct TBlock
 {
-    QStringList Rates{QStringLiteral("23,00%"), QStringLiteral("8,00%"), QStringLiteral("5,00%"), QStringLiteral("0,00%"), QStringLiteral("SP.ZW.PTU"), QStringLiteral("-"), QStringLiteral("-")};
+    QStringList Rates{QStringLiteral("23,00%"), QStringLiteral("8,00%"), QStringLiteral("5,00%"),
+                      QStringLiteral("0,00%"),  QStringLiteral("SP.ZW.PTU"), QStringLiteral("-"),
+                      QStringLiteral("-")};
     QString Date = QStringLiteral("15-03-2024");
     int Number = 45;
     std::vector<TSale> Sales;   // "S" lines

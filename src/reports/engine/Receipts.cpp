@@ -1,0 +1,191 @@
+#include "Receipts.h"
+
+#include "DailyReport.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr qsizetype NumberColumns = 6;
+constexpr qsizetype ShortNumberColumns = 5;
+constexpr qsizetype TimeFirstColumn = 35;
+constexpr qsizetype TimeColumns = 8;
+constexpr qsizetype DateColumns = 10;
+constexpr qsizetype LetterColumn = 42;
+constexpr qsizetype SaleValueEndColumn = 40;
+constexpr char16_t Backspace = 8;
+constexpr char16_t NumberSlash = u'/';
+
+bool IsKeptNameChar(char16_t c)
+{
+    if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'))
+        return true;
+    switch (c) {
+    case Backspace: case u' ': case u',': case u'.': case u'/': case u'\\':
+    case u'Ó': case u'Ą': case u'Ć': case u'Ę': case u'Ł': case u'Ń': case u'Ś': case u'Ź': case u'Ż':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The character of a column counted from 1, or NUL outside the line.
+char16_t At(QStringView line, qsizetype column)
+{
+    return column >= 1 && column <= line.size() ? line[column - 1].unicode() : u'\0';
+}
+
+bool IsNumberChar(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || c == u',' || c == u'-';
+}
+
+QStringView Columns(QStringView line, qsizetype count)
+{
+    return line.first(std::min(count, line.size()));
+}
+
+// Columns 1..5 of a number line read as a decimal integer, 0 when they are not one.
+int ShortReceiptNumber(QStringView line)
+{
+    bool ok = false;
+    const int n = Columns(line, ShortNumberColumns).toString().trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+bool IsReceiptNumberLine(const TReportText &lines, qsizetype k)
+{
+    return lines.Marker(k) == TMarker::Number && !lines.StartsWith(k, u'#');
+}
+
+qsizetype FindEndForward(const TReportText &lines, qsizetype from)
+{
+    for (qsizetype k = from; k < lines.Count(); ++k) {
+        if (lines.Marker(k) == TMarker::End)
+            return k;
+    }
+    return -1;
+}
+
+// The nearest end line at or before from, not looking at line 0.
+qsizetype FindEndBackward(const TReportText &lines, qsizetype from)
+{
+    for (qsizetype k = from; k >= 1; --k) {
+        if (lines.Marker(k) == TMarker::End)
+            return k;
+    }
+    return -1;
+}
+
+} // namespace
+
+QString NormalizePrinterName(const QString &text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar ch : text) {
+        if (ch == u' ')
+            continue;
+        if (IsKeptNameChar(ch.toUpper().unicode()))
+            kept.append(ch);
+    }
+    return kept.toUpper();
+}
+
+void ReadPrintoutHeader(const TReportText &lines, qsizetype &index, TParagon &header)
+{
+    const qsizetype s = index;
+    header.Data = Columns(lines.Line(s), DateColumns).toString();
+    header.Paragon = false;
+    for (qsizetype j = s + 1; j < lines.Count(); ++j) {
+        switch (lines.Marker(j)) {
+        case TMarker::Receipt:
+            header.Paragon = true;
+            break;
+        case TMarker::Number: {
+            const QString line = lines.Line(j);
+            header.Godzina = QStringView(line).mid(TimeFirstColumn - 1, TimeColumns).toString();
+            header.Numer = Columns(line, NumberColumns).toString();
+            if (header.Numer.size() == NumberColumns && header.Numer.back() == NumberSlash)
+                header.Numer.chop(1);
+            break;
+        }
+        case TMarker::End:
+            index = j;
+            return;
+        default:
+            break;
+        }
+    }
+}
+
+void ParseSaleLine(const TReportText &lines, qsizetype index, TPozParagonu &item)
+{
+    const QString line = lines.Line(index);
+    item.Stawka = QChar(At(line, LetterColumn));
+    qsizetype p = SaleValueEndColumn;
+    const auto skip = [&](auto pred) {
+        while (p > 1 && pred(At(line, p)))
+            --p;
+    };
+    skip(IsNumberChar);
+    skip([](char16_t c) { return c == u' '; });
+    item.Cena = ParseAmount(line, p);
+    skip(IsNumberChar);
+    if (p > 1)
+        --p;
+    skip(IsNumberChar);
+    item.Nazwa = TrimBlanks(Columns(line, p)).toString();
+    if (item.Nazwa.isEmpty() && index > 0)
+        item.Nazwa = TrimBlanks(lines.Line(index - 1)).toString();
+}
+
+void FindReceiptNumberRange(const TReportText &lines, int &first, int &last)
+{
+    first = 0;
+    last = 0;
+    for (qsizetype k = lines.Count() - 2; k >= 0; --k) {
+        if (!IsReceiptNumberLine(lines, k))
+            continue;
+        const int n = ShortReceiptNumber(lines.Line(k));
+        if (last == 0)
+            last = n;
+        first = n;
+    }
+}
+
+void ReceiptRangeToLines(const TReportText &lines, int &from, int &to)
+{
+    const int a = from, b = to;
+    from = -1;
+    to = -1;
+    for (qsizetype k = lines.Count() - 2; k >= 0; --k) {
+        if (!IsReceiptNumberLine(lines, k))
+            continue;
+        const int n = ShortReceiptNumber(lines.Line(k));
+        if (n == b) {
+            const qsizetype end = FindEndForward(lines, k);
+            to = static_cast<int>(end >= 0 ? end : lines.Count() - 1);
+        }
+        if (n == a)
+            from = static_cast<int>(FindEndBackward(lines, k) + 1);
+    }
+}
+
+void CollectReceiptPrintout(const TReportText &lines, const QString &number, QStringList &target)
+{
+    TParagon header;
+    for (qsizetype i = 0; i < lines.Count(); ++i) {
+        if (lines.Marker(i) != TMarker::Start)
+            continue;
+        const qsizetype s = i;
+        ReadPrintoutHeader(lines, i, header);
+        if (!header.Paragon || header.Numer != number)
+            continue;
+        const qsizetype start = FindEndBackward(lines, s - 1) + 1;
+        const qsizetype end = FindEndForward(lines, start);
+        const qsizetype last = end >= 0 ? end : lines.Count() - 1;
+        for (qsizetype k = start; k <= last; ++k)
+            target.append(lines.Line(k));
+    }
+}

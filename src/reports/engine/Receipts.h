@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "ProjectTypes.h"
+#include "ReportText.h"
+
+// The name as the printer's goods database holds it: only BS , . / 0-9 A-Z \ and the Polish
+// capitals, without spaces, upper-cased ('Chleb żytni (500g)' gives 'CHLEBŻYTNI500G').
+QString NormalizePrinterName(const QString &text);
+
+// Reads the printout whose MarkStart line is at index; index leaves at its MarkEnd line (unchanged
+// when there is none). Numer and Godzina change only on a number line, so a reused record keeps
+// the previous printout's values when this one has none.
+void ReadPrintoutHeader(const TReportText &lines, qsizetype &index, TParagon &header);
+
+// Reads the sale line at index: name, unit price and PTU letter.
+void ParseSaleLine(const TReportText &lines, qsizetype index, TPozParagonu &item);
+
+// Numbers of the first and the last receipt of the file; both 0 when it has none.
+void FindReceiptNumberRange(const TReportText &lines, int &first, int &last);
+
+// Receipt numbers in, line indexes out: from the line after the printout before receipt from
+// through the end line of receipt to; -1 on the side of a number that is not found.
+void ReceiptRangeToLines(const TReportText &lines, int &from, int &to);
+
+// Appends the stored lines of every receipt whose number text equals number.
+void CollectReceiptPrintout(const TReportText &lines, const QString &number, QStringList &target);

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include "Fixtures.h"
+#include "Receipts.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct TNameCase
+{
+    const char16_t *in;
+    const char16_t *out;
+};
+
+class NormalizePrinterNameTest : public ::testing::TestWithParam<TNameCase> {};
+
+TEST_P(NormalizePrinterNameTest, KeepsPrinterCharactersOnly)
+{
+    EXPECT_EQ(NormalizePrinterName(QString::fromUtf16(GetParam().in)), QString::fromUtf16(GetParam().out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NormalizePrinterNameTest, ::testing::Values(
+    TNameCase{u"Woda mineralna 1,5l", u"WODAMINERALNA1,5L"},
+    TNameCase{u"Chleb żytni (500g)", u"CHLEBŻYTNI500G"},
+    TNameCase{u"Kawa - 100%", u"KAWA100"},
+    TNameCase{u"śliwki\\kg/szt.", u"ŚLIWKI\\KG/SZT."},
+    TNameCase{u"Müsli", u"MSLI"},
+    TNameCase{u"", u""},
+    TNameCase{u"(%) -+", u""}));
+
+// A sale line with the name in columns 1.., quantity*price from column 21, value ending in 40.
+QString SaleLine(const QString &name, const QString &qtyPrice, const QString &value, QChar letter)
+{
+    QString line = name.leftJustified(20, u' ') + qtyPrice;
+    return Fx::Marked(line.leftJustified(40 - value.size(), u' ') + value + u' ' + letter, u" "_s);
+}
+
+struct TSaleCase
+{
+    const char *name;
+    QString line;
+    QString expectName;
+    qint64 price;
+    QChar letter;
+};
+
+class ParseSaleLineTest : public ::testing::TestWithParam<TSaleCase> {};
+
+TEST_P(ParseSaleLineTest, ReadsNamePriceAndLetter)
+{
+    const TReportText text({Fx::Marked(u"  Chleb razowy krojony"_s, u" "_s), GetParam().line});
+    TPozParagonu item;
+    ParseSaleLine(text, 1, item);
+    EXPECT_EQ(item.Nazwa, GetParam().expectName);
+    EXPECT_EQ(item.Cena, GetParam().price);
+    EXPECT_EQ(item.Stawka, GetParam().letter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseSaleLineTest,
+    ::testing::Values(
+        TSaleCase{"example", SaleLine(u"CHLEB ZWYKŁY"_s, u"2*3,50"_s, u"7,00"_s, u'A'), u"CHLEB ZWYKŁY"_s, 350, u'A'},
+        TSaleCase{"one_decimal", SaleLine(u"MLEKO"_s, u"1*3,5"_s, u"3,50"_s, u'B'), u"MLEKO"_s, 35, u'B'},
+        TSaleCase{"fraction_qty", SaleLine(u"SER"_s, u"0,250x40,00"_s, u"10,00"_s, u'C'), u"SER"_s, 4000, u'C'},
+        TSaleCase{"name_above", SaleLine(QString(), u"1*4,00"_s, u"4,00"_s, u'A'), u"Chleb razowy krojony"_s, 400, u'A'},
+        TSaleCase{"name_touching_qty", SaleLine(u"WODA 1,5L"_s.leftJustified(20, u'.'), u"3*2,00"_s, u"6,00"_s, u'B'),
+                  u"WODA 1,5L..........."_s, 200, u'B'},
+        TSaleCase{"short_line", u"GUMA"_s, u"GUMA"_s, 0, QChar()}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ParseSaleLine, BlankNameOnFirstLineStaysEmpty)
+{
+    TPozParagonu item;
+    ParseSaleLine(TReportText({SaleLine(QString(), u"1*4,00"_s, u"4,00"_s, u'A')}), 0, item);
+    EXPECT_TRUE(item.Nazwa.isEmpty());
+}
+
+// A day: a non-fiscal printout, receipt 12, a printout-less gap, receipt 00123/0045, receipt 12
+// again, and a daily report closing the file.
+QStringList Day()
+{
+    QStringList l{u"SKLEP TESTOWY"_s};
+    l += Fx::Printout(u"15-03-2024"_s, u"#0003"_s, u"08:00:00"_s, false, {});
+    l += Fx::Printout(u"15-03-2024"_s, u"00012"_s, u"08:10:00"_s, true,
+                      {{u"CHLEB"_s, u"1*4,00"_s, u"4,00"_s, u'A'}});
+    l += Fx::Printout(u"15-03-2024"_s, u"00123/0045"_s, u"09:00:00"_s, true,
+                      {{u"MLEKO"_s, u"1*3,00"_s, u"3,00"_s, u'B'}});
+    l += Fx::Printout(u"16-03-2024"_s, u"00012"_s, u"10:00:00"_s, true,
+                      {{u"SER"_s, u"1*9,00"_s, u"9,00"_s, u'C'}});
+    l += Fx::Printout(u"16-03-2024"_s, u"#0004  RAPORT DOBOWY"_s, u"22:00:00"_s, false, {});
+    return l;
+}
+
+TEST(ReadPrintoutHeader, ReadsReceiptHeaderAndMovesToEnd)
+{
+    const TReportText text(Day());
+    TParagon h;
+    qsizetype i = 10;    // MarkStart of 00123/0045
+    ASSERT_EQ(text.Marker(i), TMarker::Start);
+    ReadPrintoutHeader(text, i, h);
+    EXPECT_EQ(i, 14);
+    EXPECT_TRUE(h.Paragon);
+    EXPECT_EQ(h.Numer, u"00123"_s);
+    EXPECT_EQ(h.Godzina, u"09:00:00"_s);
+    EXPECT_EQ(h.Data, u"15-03-2024"_s);
+
+    qsizetype n = 1;     // the non-fiscal printout keeps nothing of a number but its text
+    ReadPrintoutHeader(text, n, h);
+    EXPECT_FALSE(h.Paragon);
+    EXPECT_EQ(h.Numer, u"#0003 "_s);
+}
+
+TEST(ReadPrintoutHeader, WithoutEndLineIndexStaysAndReusedRecordKeepsNumber)
+{
+    const TReportText text({Fx::Marked(u"17-03-2024"_s, u"\t"_s), Fx::Marked(u"PARAGON"_s, u"  "_s)});
+    TParagon h;
+    h.Numer = u"00077"_s;
+    h.Godzina = u"11:11:11"_s;
+    qsizetype i = 0;
+    ReadPrintoutHeader(text, i, h);
+    EXPECT_EQ(i, 0);
+    EXPECT_TRUE(h.Paragon);
+    EXPECT_EQ(h.Numer, u"00077"_s);
+    EXPECT_EQ(h.Data, u"17-03-2024"_s);
+}
+
+TEST(ReceiptNumbers, RangeSkipsNonFiscalAndReadsFiveColumns)
+{
+    int first = -1, last = -1;
+    FindReceiptNumberRange(TReportText(Day()), first, last);
+    EXPECT_EQ(first, 12);
+    EXPECT_EQ(last, 12);
+
+    QStringList l = Day();
+    l.insert(1, Fx::Marked(u"012345"_s.leftJustified(34, u' ') + u"07:00:00"_s, u" \t"_s));
+    FindReceiptNumberRange(TReportText(l), first, last);
+    EXPECT_EQ(first, 1234);
+
+    FindReceiptNumberRange(TReportText({u"x"_s, Fx::Marked(u"00005"_s, u" \t"_s)}), first, last);
+    EXPECT_EQ(first, 0) << "the last line is not examined";
+    EXPECT_EQ(last, 0);
+}
+
+TEST(ReceiptNumbers, RangeToLinesCoversWholePrintouts)
+{
+    const TReportText text(Day());
+    int from = 123, to = 123;
+    ReceiptRangeToLines(text, from, to);
+    EXPECT_EQ(from, 10);     // after the end line of receipt 12
+    EXPECT_EQ(to, 14);
+
+    from = 12;               // twice in the file: the occurrence nearest the start decides
+    to = 12;
+    ReceiptRangeToLines(text, from, to);
+    EXPECT_EQ(from, 5);
+    EXPECT_EQ(to, 9);
+
+    from = 12;
+    to = 999;
+    ReceiptRangeToLines(text, from, to);
+    EXPECT_EQ(to, -1);
+
+    // First printout of the file; no end line after the number line.
+    QStringList l = Fx::Printout(u"15-03-2024"_s, u"00001"_s, u"08:00:00"_s, true, {}, false);
+    l << u"tail"_s;
+    from = 1;
+    to = 1;
+    ReceiptRangeToLines(TReportText(l), from, to);
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, l.size() - 1);
+}
+
+// The number is columns 1..6 as printed, so "00012" followed by a space keeps the space.
+TEST(CollectReceiptPrintout, AppendsEveryFiscalPrintoutWithThatNumber)
+{
+    const QStringList day = Day();
+    const TReportText text(day);
+    QStringList out{u"TITLE"_s};
+    CollectReceiptPrintout(text, u"00012 "_s, out);
+    EXPECT_EQ(out, QStringList{u"TITLE"_s} + day.mid(5, 5) + day.mid(15, 5));
+
+    out.clear();
+    CollectReceiptPrintout(text, u"#0003 "_s, out);
+    EXPECT_TRUE(out.isEmpty()) << "non-fiscal printouts are never copied";
+    CollectReceiptPrintout(text, u"00123"_s, out);
+    EXPECT_EQ(out.size(), 5);
+}
+
+TEST(CollectReceiptPrintout, StartsAtLineZeroAndRunsToEndOfFileWithoutEndLine)
+{
+    const QStringList l = Fx::Printout(u"15-03-2024"_s, u"00001"_s, u"08:00:00"_s, true,
+                                       {{u"A"_s, u"1*1,00"_s, u"1,00"_s, u'A'}}, false);
+    QStringList out;
+    CollectReceiptPrintout(TReportText(l), u"00001 "_s, out);
+    EXPECT_EQ(out, l);
+}
+
+} // namespace
