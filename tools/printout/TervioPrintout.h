@@ -44,10 +44,12 @@ struct TDayOptions
     qint64 TargetBytes = 0;
     TPtuRates Rates = DefaultPtuRates();
     bool RamCleared = false;       // a RAM clearing before this report ("ZEROWANIE")
+    int RamClearCount = 0;         // clearings so far, printed by the report
     bool CancelledOverflow = false; // cancelled value printed as "PRZEPEŁNIENIE"
     bool CurrencyLine = true;      // print the accounting currency line
     QString Currency = QStringLiteral("PLN");
     QString CurrencyEntry = QStringLiteral("01-01-2000 00:00");
+    QString Cashier = QStringLiteral("Anna Kowalczyk");
 };
 
 // One sale line as printed, for readers' checks.
@@ -84,7 +86,9 @@ struct TDaySummary
     int LastReceipt = 0;
     bool RamCleared = false;
     QString Currency;                           // empty when no currency line
-    QString CurrencyEntry;
+    QString CurrencyEntry;                      // the entry line as readers trim it
+    int NonFiscalCount = 0;
+    QStringList TitleLines;                     // the lines above the first printout
     QList<TReceiptSummary> ReceiptsPrinted;     // fiscal receipts, in file order
 };
 
@@ -94,7 +98,8 @@ struct TDayCopy
     TDaySummary Summary;
 };
 
-// Generates day copies of one printer. The same identity, seed and options give the same bytes.
+// Generates day copies of one printer. The same identity, seed and options give the same bytes,
+// whatever days were made before.
 class TPrintoutGenerator
 {
 public:
@@ -102,19 +107,22 @@ public:
 
     const TPrinterIdentity &Printer() const { return fPrinter; }
 
-    TDayCopy MakeDay(const TDayOptions &options);
+    TDayCopy MakeDay(const TDayOptions &options) const;
 
-    // The next day of a running printer: the date after the previous day (or first when none),
-    // the next report and receipt numbers; other options as given.
+    // The next day of a running printer: options.Date, ReportNumber, FirstReceiptNumber and
+    // RamClearCount are replaced by the printer's own running values (the first date is
+    // 2 January 2024 unless SetNext gave another); other options as given.
     TDayCopy NextDay(TDayOptions options);
 
     int NextReportNumber() const { return fNextReport; }
+    int NextReceiptNumber() const { return fNextReceipt; }
     QDate NextDate() const { return fNextDate; }
     void SetNext(QDate date, int reportNumber, int receiptNumber);
 
 private:
     TPrinterIdentity fPrinter;
-    quint64 fState;
+    quint64 fSeed;
+    int fRamClears = 0;
     QDate fNextDate;
     int fNextReport = 1;
     int fNextReceipt = 1;
@@ -125,6 +133,7 @@ struct TLabelTurnover
 {
     qint64 Amount = 0;         // hundredths
     QString Currency;          // up to ten characters
+    qint64 Ptu = 0;            // tax within the amount, hundredths
 };
 
 struct TMediumLabelInfo

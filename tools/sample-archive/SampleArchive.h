@@ -16,6 +16,9 @@ constexpr int FullMediumReports = 2200;
 constexpr qint64 FullMediumMinFileBytes = 150 * 1024;
 constexpr qint64 FullMediumMaxFileBytes = 400 * 1024;
 
+// The frame key of sample archives made without one (a sample value, not a secret).
+inline constexpr auto SampleArchiveFrameKey = "PelvaroSample-01";
+
 struct TSampleArchiveOptions
 {
     QString Root;                  // archive folder; created when missing
@@ -26,6 +29,7 @@ struct TSampleArchiveOptions
     QDate FirstDate = QDate(2024, 1, 2);
     int ReceiptsPerDay = 20;       // ignored when file sizes are given
     bool SecondCurrency = true;    // the accounting currency changes from PLN to EUR halfway
+    bool RateChange = true;        // letter B goes from 8,00% to 7,00% after two thirds of the days
     bool LastMediumOpen = true;
     QByteArray FrameKey;           // enciphers digest and key files; a fixed sample key when empty
     // When above zero each report file is made between these sizes (bytes).
