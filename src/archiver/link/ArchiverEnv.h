@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+
+class IClock;
+
+// Free bytes on the drive that holds path; a negative value when it cannot be read.
+using TFreeSpaceFn = std::function<qint64(const QString &path)>;
+
+// Free space of the volume of path, or of its nearest existing parent; -1 when unreadable.
+qint64 SystemFreeSpace(const QString &path);
+
+// What the archiver takes from the outside world besides the port; tests replace each piece.
+struct TArchiverEnv
+{
+    const IClock *Clock = nullptr;   // SystemClock() when null
+    TFreeSpaceFn FreeSpace;          // SystemFreeSpace when empty
+};

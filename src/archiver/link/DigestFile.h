@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+
+#include "ThreadParams.h"
+
+class QFile;
+class TBlowfish_cipher;
+
+// SHA-1 of a file's bytes, streamed; throws TAppError when the file cannot be read. With stop
+// given, returns nothing once it is set.
+std::optional<TSha1> Sha1OfFile(const QString &path, const std::atomic_bool *stop = nullptr);
+TSha1 Sha1OfBytes(QByteArrayView bytes);
+
+// The 24 bytes kept in the second half of a digest file: the digest and four zero bytes,
+// enciphered.
+std::array<quint8, EncodedKeySize> SealDigest(const TSha1 &digest, const TBlowfish_cipher &cipher);
+
+// Writes a 48-byte digest file (EncodedKey, then the sealed digest) and flushes it to disk.
+void WriteDigestFile(const QString &path, const TEncodedKey &encodedKey, const TSha1 &digest,
+                     const TBlowfish_cipher &cipher);
+
+struct TDigestFile
+{
+    TEncodedKey EncodedKey{};
+    std::array<quint8, EncodedKeySize> Opened{};   // the second half, deciphered
+    bool Matches(const TSha1 &digest) const;
+};
+// Reads a digest file and deciphers its second half; throws TAppError when it is unreadable or
+// shorter than 48 bytes.
+TDigestFile ReadDigestFile(const QString &path, const TBlowfish_cipher &cipher);
+
+// Creates (or empties) path, writes bytes and flushes them to stable storage; throws TAppError.
+void WriteFileDurably(const QString &path, QByteArrayView bytes);
+// Flushes an open file's data to stable storage; throws TAppError.
+void SyncFile(QFile &file);
+// Makes new or renamed entries of a folder durable (no-op where the system has no such call).
+void SyncDirectory(const QString &folder);

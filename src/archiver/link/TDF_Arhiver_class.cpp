@@ -1,0 +1,451 @@
+#include "TDF_Arhiver_class.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSerialPortInfo>
+#include <QStorageInfo>
+#include <QThread>
+
+#include "AppError.h"
+#include "Checksum.h"
+#include "Clock.h"
+#include "TDF_Params_class.h"
+#include "TThreadFunc.h"
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr quint16 CmdRepeat = 0x7FFF;
+// The answer to 0x00A6 leaves at the new speed once the port has settled.
+constexpr unsigned long SpeedSettleMs = 5;
+constexpr int SpeedAnswerSize = 8;
+constexpr int FrameCrcTail = FrameMaxSize - FrameCrcSize - 1;
+
+bool IsCharacterDevice(const QString &path)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(path);
+    return false;
+#else
+    struct stat info {};
+    const QByteArray native = QFile::encodeName(path);
+    return ::stat(native.constData(), &info) == 0 && S_ISCHR(info.st_mode);
+#endif
+}
+
+// Orders port names by their stem, then by the number they end with (COM2 before COM10).
+bool PortNameLess(const QString &a, const QString &b)
+{
+    auto split = [](const QString &name) {
+        qsizetype cut = name.size();
+        while (cut > 0 && name.at(cut - 1).isDigit())
+            --cut;
+        return std::pair(name.left(cut), name.mid(cut).toLongLong());
+    };
+    const auto sa = split(a);
+    const auto sb = split(b);
+    const int stem = sa.first.compare(sb.first, Qt::CaseInsensitive);
+    if (stem != 0)
+        return stem < 0;
+    return sa.second < sb.second;
+}
+
+} // namespace
+
+qint64 SystemFreeSpace(const QString &path)
+{
+    QFileInfo info(path);
+    while (!info.exists()) {
+        const QString parent = info.absolutePath();
+        if (parent == info.absoluteFilePath())
+            return -1;
+        info.setFile(parent);
+    }
+    const QStorageInfo volume(info.absoluteFilePath());
+    return volume.isValid() ? volume.bytesAvailable() : -1;
+}
+
+TDF_Arhiver::TDF_Arhiver(TDF_Params &aParams, ILinkTransport &aPort, IFrameTimer &aTimer,
+                         TArchiverEnv env, QObject *parent)
+    : QObject(parent), fParams(aParams), FPort(aPort), fTimer(aTimer), fEnv(std::move(env)),
+      fFrameKey(aParams.FrameKey())
+{
+    if (!fEnv.Clock)
+        fEnv.Clock = &SystemClock();
+    if (!fEnv.FreeSpace)
+        fEnv.FreeSpace = SystemFreeSpace;
+    if (!fFrameKey.isEmpty())
+        fCipher = std::make_unique<TBlowfish_cipher>(fFrameKey);
+    FPort.SetSpeed(LinkSpeeds[StartSpeedIndex]);
+    ResetReceiveBuffer();
+    TryOpenCom();
+}
+
+TDF_Arhiver::~TDF_Arhiver()
+{
+    fTimer.Stop();
+    ClosePort();
+    fDKParams.Terminate.store(true);
+    WaitForTasks();
+}
+
+bool TDF_Arhiver::ListComPorts(QStringList &list, const QString &configured)
+{
+    list.clear();
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        list.append(info.portName());
+    std::sort(list.begin(), list.end(), PortNameLess);
+    list.removeDuplicates();
+    const QString wanted = configured.trimmed();
+    if (QDir::isAbsolutePath(wanted) && IsCharacterDevice(wanted)
+        && !list.contains(wanted, Qt::CaseInsensitive))
+        list.append(wanted);
+    return !list.isEmpty();
+}
+
+bool TDF_Arhiver::IsComPort(const QString &aPort)
+{
+    if (aPort.trimmed().isEmpty())
+        return false;
+    QStringList ports;
+    ListComPorts(ports, aPort);
+    return ports.contains(aPort, Qt::CaseInsensitive);
+}
+
+void TDF_Arhiver::ResetReceiveBuffer()
+{
+    fBuf.Count = 0;
+    fBuf.Overflow = 0;
+    fBuf.Pos = 0;
+    fBuf.Frame.fill(0);
+    fBuf.Frame[0] = FrameStart;
+    std::fill_n(fBuf.Frame.begin() + FrameCrcTail, FrameCrcSize, quint8(0xFF));
+    fBuf.Frame[FrameMaxSize - 1] = FrameEnd;
+}
+
+int TDF_Arhiver::FrameOverhead() const
+{
+    const quint16 command = GetU16(fBuf.Frame.data() + FrameCommandOffset);
+    switch (command) {
+    case 0x0001:
+    case 0x0006:
+    case 0x0009:
+    case 0x000A:
+    case 0x0012:
+    case 0x00A5:
+    case 0x00A6:
+    case CmdRepeat:
+        return FrameOverheadPlain;
+    case 0x0004:
+        return GetU16(fBuf.Frame.data() + FrameLengthOffset) == 0 ? FrameOverheadPlain
+                                                                   : FrameOverheadChecked;
+    default:
+        return FrameOverheadChecked;
+    }
+}
+
+void TDF_Arhiver::StartFrameTimer()
+{
+    fTimer.Stop();
+    fTimer.Start(FrameTimeoutMs);
+}
+
+void TDF_Arhiver::PortRxChar(const char *data, qsizetype count)
+{
+    if (count <= 0)
+        return;
+    if (fBuf.Count + count > FrameMaxSize) {
+        fBuf.Overflow = 1;
+        FPort.PurgeInput();
+        StartFrameTimer();
+        return;
+    }
+    std::memcpy(fBuf.Frame.data() + fBuf.Pos, data, size_t(count));
+    fBuf.Count = quint16(fBuf.Count + count);
+    fBuf.Pos += int(count);
+
+    const int overhead = FrameOverhead();
+    const int length = GetU16(fBuf.Frame.data() + FrameLengthOffset);
+    if (fBuf.Count < overhead || fBuf.Count - overhead < length) {
+        StartFrameTimer();
+        return;
+    }
+    // A stale timer of the chunks before would purge the port under the next exchange.
+    fTimer.Stop();
+    fAna = fBuf;
+    fOut.fill(0);
+    fIsConnected.store(true);
+    Dispatch(GetU16(Ana() + FrameCommandOffset));
+}
+
+void TDF_Arhiver::FrameTimeout()
+{
+    fTimer.Stop();
+    ResetReceiveBuffer();
+    FPort.PurgeInput();
+    FPort.PurgeOutput();
+}
+
+void TDF_Arhiver::Dispatch(quint16 command)
+{
+    fSentState = -1;
+    switch (command) {
+    case 0x0001: Answer_0x8001(); break;
+    case 0x0002: Answer_0x8002(); break;
+    case 0x0003: Answer_0x8003(); break;
+    case 0x0004: Answer_0x8004(); break;
+    case 0x0005: Answer_0x8005(); break;
+    case 0x0006: Answer_0x8006(); break;
+    case 0x0007: Answer_0x8007(); break;
+    case 0x0008:
+        // No action and no answer; the frame is dropped at once so the next one starts clean.
+        ResetReceiveBuffer();
+        break;
+    case 0x0009: Answer_0x8009(); break;
+    case 0x000A: Answer_0x800A(); break;
+    case 0x0012: Answer_0x8012(); break;
+    case 0x0013: Answer_0x8013(); break;
+    case 0x0014: Answer_0x8014(); break;
+    case 0x0015: Answer_0x8015(); break;
+    case 0x0017: Answer_0x8017(); break;
+    case 0x0019: Answer_0x8019(); break;
+    case 0x00A5: Answer_0x80A5(); break;
+    case 0x00A6: Answer_0x80A6(); break;
+    case CmdRepeat: RepeatLastAnswer(); break;
+    default:
+        SetStatusAnswer(command | AnswerBit, st_unknown);
+        SendAnswer();
+        break;
+    }
+    Q_EMIT CommandAnswered(command, fSentState);
+    NoteStatusChange();
+}
+
+void TDF_Arhiver::SetStatusAnswer(quint16 answerCode, quint8 state)
+{
+    fOut[0] = FrameStart;
+    PutU16(fOut.data() + FrameCommandOffset, answerCode);
+    PutU16(fOut.data() + FrameLengthOffset, 1);
+    fOut[FramePayloadOffset] = state;
+    fOut[FramePayloadOffset + 1] = FrameEnd;
+}
+
+int TDF_Arhiver::BuildDataAnswer(quint16 answerCode, quint8 state, const quint8 *data, int dataSize)
+{
+    constexpr int dataOffset = FramePayloadOffset + 1;
+    fOut[0] = FrameStart;
+    PutU16(fOut.data() + FrameCommandOffset, answerCode);
+    PutU16(fOut.data() + FrameLengthOffset, quint16(dataSize + 1));
+    fOut[FramePayloadOffset] = state;
+    std::memcpy(fOut.data() + dataOffset, data, size_t(dataSize));
+    fCipher->Execute(blf_encode, fOut.data() + dataOffset, dataSize);
+    const int crcOffset = dataOffset + dataSize;
+    PutU32(fOut.data() + crcOffset, Adler32(fOut.data() + FrameCommandOffset, crcOffset - 1));
+    fOut[crcOffset + FrameCrcSize] = FrameEnd;
+    return crcOffset + FrameCrcSize + 1;
+}
+
+void TDF_Arhiver::SendAnswer(int size)
+{
+    fLastCmd = fOut;
+    WriteAnswer(fOut.data(), size);
+}
+
+void TDF_Arhiver::WriteAnswer(const quint8 *bytes, int size)
+{
+    ResetReceiveBuffer();
+    FPort.PurgeInput();
+    FPort.PurgeOutput();
+    FPort.Write(bytes, size);
+    fSentState = bytes[FramePayloadOffset];
+}
+
+void TDF_Arhiver::RepeatLastAnswer()
+{
+    int size = 0;
+    const quint8 *bytes = fOut.data();
+    switch (GetU16(fLastCmd.data() + FrameCommandOffset)) {
+    case 0x8001:
+        bytes = fLastCmd.data();
+        size = TimeAnswerSize;
+        break;
+    case 0x8012:
+        bytes = fLastCmd.data();
+        size = StatusAnswerSize;
+        break;
+    case 0x8002: size = Rebuild_0x8002(); break;
+    case 0x8005: size = Rebuild_0x8005(); break;
+    case 0x8007: size = Rebuild_0x8007(); break;
+    case 0x8009: size = Rebuild_0x8009(); break;
+    case 0x8015: size = Rebuild_0x8015(); break;
+    default: break;
+    }
+    if (size > 0)
+        WriteAnswer(bytes, size);
+    else
+        ResetReceiveBuffer();
+}
+
+bool TDF_Arhiver::ChecksumMatches(int length, int crcOffset) const
+{
+    return Adler32(Ana() + FrameCommandOffset, length) == GetU32(Ana() + crcOffset);
+}
+
+void TDF_Arhiver::DecipherPayload(int length)
+{
+    fCipher->Execute(blf_decode, Ana() + FramePayloadOffset, length);
+}
+
+QByteArray TDF_Arhiver::ZeroTerminated(int offset, int length) const
+{
+    const char *start = reinterpret_cast<const char *>(Ana() + offset);
+    return QByteArray(start, qsizetype(qstrnlen(start, uint(length))));
+}
+
+QString TDF_Arhiver::FieldText(int offset, int width) const
+{
+    return QString::fromLatin1(ZeroTerminated(offset, width));
+}
+
+void TDF_Arhiver::Answer_0x80A5()
+{
+    const quint8 index = Ana()[FramePayloadOffset];
+    quint8 state = st_invalid;
+    if (index < LinkSpeeds.size()) {
+        fBaudRate = index;
+        state = st_ok;
+    }
+    SetStatusAnswer(0x80A5, state);
+    // The index echoes after the state, although Length says 1.
+    fOut[FramePayloadOffset + 1] = index;
+    fOut[FramePayloadOffset + 2] = FrameEnd;
+    SendAnswer(SpeedAnswerSize);
+}
+
+void TDF_Arhiver::Answer_0x80A6()
+{
+    SetStatusAnswer(0x80A6, st_ok);
+    fLastCmd = fOut;
+    SetBaudRate(fBaudRate);
+    QThread::msleep(SpeedSettleMs);
+    WriteAnswer(fOut.data(), StatusAnswerSize);
+}
+
+void TDF_Arhiver::SetBaudRate(int Rate)
+{
+    if (Rate < 0 || Rate >= int(LinkSpeeds.size()))
+        return;
+    FPort.SetSpeed(LinkSpeeds[size_t(Rate)]);
+    Q_EMIT BaudRateChanged(Rate);
+}
+
+void TDF_Arhiver::SetPortOpen(bool open)
+{
+    fPortOpen.store(open);
+    Q_EMIT PortStateChanged(open, fParams.ComPort(), fParams.ComPortError());
+}
+
+void TDF_Arhiver::TryOpenCom()
+{
+    fIsConnected.store(false);
+    Q_EMIT OnDeviceChange();
+    const QString name = fParams.ComPort();
+    if (!fCipher) {
+        // Without the frame key no frame can be read or answered: keep the port closed.
+        fParams.SetComPortError(fParams.FrameKeyError());
+    } else if (IsComPort(name)) {
+        if (FPort.Open(name)) {
+            FPort.PurgeInput();
+            FPort.PurgeOutput();
+            fParams.SetComPortError(QString());
+        } else {
+            fParams.SetComPortError(name + u" nie istnieje lub jest używany przez inny program."_s);
+        }
+    } else {
+        fParams.SetComPortError(name + u" nie istnieje."_s);
+    }
+    SetPortOpen(FPort.IsOpen());
+    NoteStatusChange();
+}
+
+void TDF_Arhiver::DeviceChanged()
+{
+    if (IsComPort(fParams.ComPort())) {
+        if (!FPort.IsOpen())
+            TryOpenCom();
+    } else if (FPort.IsOpen()) {
+        ClosePort();
+    }
+    Q_EMIT OnDeviceChange();
+}
+
+void TDF_Arhiver::ClosePort()
+{
+    if (!FPort.IsOpen())
+        return;
+    FPort.Close();
+    SetPortOpen(false);
+    NoteStatusChange();
+}
+
+void TDF_Arhiver::ReopenPort()
+{
+    ClosePort();
+    FPort.SetSpeed(LinkSpeeds[StartSpeedIndex]);
+    const QString name = fParams.ComPort();
+    if (fCipher && FPort.Open(name))
+        fParams.SetComPortError(QString());
+    else
+        fParams.SetComPortError(fCipher ? name + u" nie istnieje lub jest używany przez inny program."_s
+                                        : fParams.FrameKeyError());
+    SetPortOpen(FPort.IsOpen());
+    NoteStatusChange();
+}
+
+void TDF_Arhiver::NoteStatusChange()
+{
+    // The tray only needs to hear when something its icon shows has changed, not on every frame.
+    const bool open = fPortOpen.load();
+    const bool connected = fIsConnected.load();
+    const bool report = fIsReport.load();
+    if (open == fShownOpen && connected == fShownConnected && report == fShownReport)
+        return;
+    fShownOpen = open;
+    fShownConnected = connected;
+    fShownReport = report;
+    Q_EMIT OnDeviceChange();
+}
+
+bool TDF_Arhiver::TaskRunning(const TthrParams &record) const
+{
+    return record.Result.load(std::memory_order_acquire) == ResultRunning;
+}
+
+void TDF_Arhiver::StartTask(int task, TthrParams &record)
+{
+    auto &slot = fTasks[size_t(task - 1)];
+    slot.reset();   // waits for the previous task on this record
+    slot = std::make_unique<TThreadFunc>(task, &record, fParams, fFrameKey, fEnv.FreeSpace);
+    slot->start();
+}
+
+void TDF_Arhiver::WaitTask(int task)
+{
+    if (auto &slot = fTasks[size_t(task - 1)])
+        slot->wait();
+}
+
+void TDF_Arhiver::WaitForTasks()
+{
+    for (auto &slot : fTasks)
+        if (slot)
+            slot->wait();
+}

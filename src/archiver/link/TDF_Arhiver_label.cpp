@@ -1,0 +1,173 @@
+#include "TDF_Arhiver_class.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "AppError.h"
+#include "ProjectUtils.h"
+#include "TDF_Params_class.h"
+#include "TThreadFunc.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// 0x0013: CashRegister, DiskNumber, FileName.
+constexpr int Cmd13DiskNumber = 18;
+constexpr int Cmd13FileName = 20;
+// 0x0015: EncodedKey, CashRegister, DiskNumber, FileName.
+constexpr int Cmd15EncodedKey = 5;
+constexpr int Cmd15CashRegister = 29;
+constexpr int Cmd15DiskNumber = 42;
+constexpr int Cmd15FileName = 44;
+
+// ETYKIETA_NNN.TXT: the number in characters 10 to 12, ".TXT" from the 13th.
+inline constexpr auto LabelPrefix = u"ETYKIETA_";
+constexpr int LabelNumberAt = 9;
+constexpr int LabelNumberDigits = 3;
+constexpr int LabelExtensionAt = 12;
+constexpr int LabelAnswerData = EncodedKeySize + EncodedKeySize;
+
+} // namespace
+
+bool TDF_Arhiver::CheckLabel(const QString &name, const QString &number, int diskNumber) const
+{
+    const QString upperName = name.toUpper();
+    int labelNumber = 0;
+    if (!ToInteger(QStringView(upperName).mid(LabelNumberAt, LabelNumberDigits), labelNumber))
+        labelNumber = 0;
+    if (labelNumber < 1 || !upperName.startsWith(QStringView(LabelPrefix))
+        || upperName.indexOf(u".TXT"_s) != LabelExtensionAt)
+        return false;
+    QString printer = number.toUpper();
+    if (printer.size() > CashRegisterSeparatorIndex)
+        printer[CashRegisterSeparatorIndex] = u' ';
+    return CheckCashRegister(printer) && printer == fParams.CurrentCashRegister().toUpper()
+        && diskNumber == fParams.CurrentDiskNumber();
+}
+
+void TDF_Arhiver::Answer_0x8013()
+{
+    SetStatusAnswer(0x8013, st_ok);
+    try {
+        WaitTask(DiskLabelTask);
+        const int length = AnaLength();
+        if (!ChecksumMatches(length + FrameCrcSize, FramePayloadOffset + length)) {
+            SetState(st_bad_checksum);
+        } else {
+            DecipherPayload(length);
+            const QString name = FieldText(Cmd13FileName, LabelNameField);
+            if (!CheckLabel(name, FieldText(FramePayloadOffset, CashRegisterField),
+                            GetU16(Ana() + Cmd13DiskNumber))) {
+                SetState(st_invalid);
+            } else {
+                fDLParams.FileName = name;
+                fDLParams.Text.clear();
+            }
+        }
+    } catch (const std::exception &e) {
+        qWarning("0x0013: %s", qPrintable(ErrorText(e)));
+        SetState(st_error);
+    }
+    SendAnswer();
+}
+
+void TDF_Arhiver::Answer_0x8014()
+{
+    SetStatusAnswer(0x8014, st_invalid);
+    try {
+        WaitTask(DiskLabelTask);
+        const int length = AnaLength();
+        if (fDLParams.FileName.isEmpty()) {
+            // answered st_invalid
+        } else if (!ChecksumMatches(length + FrameCrcSize, FramePayloadOffset + length)) {
+            SetState(st_bad_checksum);
+        } else {
+            DecipherPayload(length);
+            const QByteArray text = ZeroTerminated(FramePayloadOffset, length);
+            if (!text.isEmpty()) {
+                // Kept in the printer's code page: the label file and its digest take these bytes.
+                fDLParams.Text.append(text);
+                SetState(st_ok);
+            }
+        }
+    } catch (const std::exception &e) {
+        qWarning("0x0014: %s", qPrintable(ErrorText(e)));
+        SetState(st_error);
+    }
+    SendAnswer();
+}
+
+void TDF_Arhiver::Answer_0x8015()
+{
+    SetStatusAnswer(0x8015, st_wait);
+    try {
+        const int length = AnaLength();
+        if (!ChecksumMatches(length + FrameCrcSize, FramePayloadOffset + length)) {
+            SetState(st_bad_checksum);
+        } else {
+            DecipherPayload(length);
+            const QString name = FieldText(Cmd15FileName, LabelNameField);
+            if (!CheckLabel(name, FieldText(Cmd15CashRegister, CashRegisterField),
+                            GetU16(Ana() + Cmd15DiskNumber))
+                || name != fDLParams.FileName) {
+                SetState(st_invalid);
+            } else if (!TaskRunning(fDLParams)) {
+                // While the task of an earlier 0x0015 runs the answer stays st_wait and the
+                // printer's polls report that task.
+                std::copy_n(Ana() + Cmd15EncodedKey, EncodedKeySize, fDLParams.EncodedKey.begin());
+                StartTask(DiskLabelTask, fDLParams);
+            }
+        }
+    } catch (const std::exception &e) {
+        qWarning("0x0015: %s", qPrintable(ErrorText(e)));
+        SetState(st_error);
+    }
+    SendAnswer();
+}
+
+int TDF_Arhiver::Rebuild_0x8015()
+{
+    const int result = fDLParams.Result.load(std::memory_order_acquire);
+    if (result == ResultDone) {
+        quint8 data[LabelAnswerData] = {};
+        std::copy(fDLParams.EncodedKey.begin(), fDLParams.EncodedKey.end(), data);
+        std::copy(fDLParams.sha1Key.begin(), fDLParams.sha1Key.end(), data + EncodedKeySize);
+        return BuildDataAnswer(0x8015, st_ok, data, LabelAnswerData);
+    }
+    SetStatusAnswer(0x8015, result == ResultRunning ? st_wait : st_error);
+    return StatusAnswerSize;
+}
+
+void TDF_Arhiver::Answer_0x8012()
+{
+    SetStatusAnswer(0x8012, st_error);
+    try {
+        WaitTask(DiskLabelTask);
+        const quint8 control = Ana()[FramePayloadOffset];
+        if (!fDLParams.FileName.isEmpty() && (control == ctl_keep || control == ctl_discard)) {
+            const QString medium = fParams.CurrentDiskDirectory();
+            const QString label = LabelFilePath(medium, fDLParams.FileName);
+            const QString digest = LabelDigestPath(medium, fDLParams.FileName);
+            const bool hasLabel = QFileInfo::exists(label);
+            const bool hasDigest = QFileInfo::exists(digest);
+            bool done = false;
+            if (control == ctl_keep) {
+                done = hasLabel && hasDigest;
+            } else if (hasLabel || hasDigest) {
+                if ((hasLabel && !QFile::remove(label)) || (hasDigest && !QFile::remove(digest)))
+                    throw TAppError(u"Nie można usunąć etykiety %1"_s.arg(fDLParams.FileName));
+                done = true;
+            }
+            if (done) {
+                fDLParams.FileName.clear();
+                fDLParams.Text.clear();
+                SetState(st_ok);
+            }
+        }
+    } catch (const std::exception &e) {
+        qWarning("0x0012: %s", qPrintable(ErrorText(e)));
+        SetState(st_error);
+    }
+    SendAnswer();
+}

@@ -1,0 +1,193 @@
+#include "TDF_Arhiver_class.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "AppError.h"
+#include "Clock.h"
+#include "DigestFile.h"
+#include "ProjectUtils.h"
+#include "TDF_Params_class.h"
+#include "TThreadFunc.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int FirstYear = 2009;
+constexpr int LastYear = 2200;
+constexpr int UnknownYear = 9999;
+constexpr int UnknownMonth = 99;
+constexpr int UnknownDay = 99;
+constexpr int MonthsInYear = 12;
+constexpr qint64 BytesPerMegabyte = 1000000;
+
+// Payload of 0x0002: CashRegister, DiskNumber, KeepExisting; its checksum covers offsets 1..20.
+constexpr int Cmd2DiskNumber = 18;
+constexpr int Cmd2KeepExisting = 20;
+constexpr int Cmd2Crc = 21;
+constexpr int Cmd2Checked = 20;
+constexpr int Cmd2Payload = 16;
+
+int MonthLength(int year, int month)
+{
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+bool IsAsciiLetter(QChar c)
+{
+    return c >= u'A' && c <= u'Z';
+}
+
+} // namespace
+
+bool TDF_Arhiver::ToInteger(QStringView text, int &value)
+{
+    qsizetype i = 0;
+    if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-'))
+        i = 1;
+    if (i == text.size())
+        return false;
+    for (qsizetype k = i; k < text.size(); ++k)
+        if (text[k] < u'0' || text[k] > u'9')
+            return false;
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok;
+}
+
+bool TDF_Arhiver::CheckCashRegister(const QString &number, const QString &other)
+{
+    if (number.size() != CashRegisterLength)
+        return false;
+    const QString upper = number.toUpper();
+    if (upper.size() != CashRegisterLength)
+        return false;
+    int digits = 0;
+    if (!IsAsciiLetter(upper[0]) || !IsAsciiLetter(upper[1])
+        || !(IsAsciiLetter(upper[2]) || upper[2] == u' ')
+        || !(upper[CashRegisterSeparatorIndex] == u' ' || upper[CashRegisterSeparatorIndex] == u'_')
+        || !ToInteger(QStringView(upper).mid(CashRegisterSeparatorIndex + 1), digits))
+        return false;
+    if (other.isEmpty())
+        return true;
+    QString second = other.toUpper();
+    if (second.size() <= CashRegisterSeparatorIndex)
+        return false;
+    second[CashRegisterSeparatorIndex] = upper[CashRegisterSeparatorIndex];
+    return second == upper;
+}
+
+bool TDF_Arhiver::CheckReportDate(int year, int month, int day, TDateVariant variant)
+{
+    const bool realYear = year >= FirstYear && year <= LastYear;
+    const bool realMonth = month >= 1 && month <= MonthsInYear;
+    switch (variant) {
+    case TDateVariant::Open:
+        if (!(year == UnknownYear || realYear))
+            return false;
+        if (month == UnknownMonth)
+            return day >= 1;
+        return realMonth && (day == UnknownDay || (day >= 1 && day <= MonthLength(year, month)));
+    case TDateVariant::Close:
+        return realYear && realMonth && day >= 1 && day <= MonthLength(year, month);
+    case TDateVariant::Query:
+        if (!(year == 0 || realYear) || month < 0 || month > MonthsInYear)
+            return false;
+        return month == 0 || (day >= 0 && day <= MonthLength(year, month));
+    }
+    return false;
+}
+
+void TDF_Arhiver::SelectMedium(const QString &number, int diskNumber)
+{
+    const QString folder = MediumFolderPath(fParams.ArchiveDirectory(), number, diskNumber);
+    if (!QFileInfo(folder).isDir())
+        return;
+    auto lock = fParams.Lock();
+    fParams.SetCurrentCashRegister(CashRegisterShownForm(number));
+    fParams.SetCurrentDiskNumber(diskNumber);
+    fParams.SetCurrentDiskDirectory(folder);
+    fParams.WriteParams();
+}
+
+void TDF_Arhiver::Answer_0x8001()
+{
+    const QDateTime now = fEnv.Clock->Now();
+    const QDate date = now.date();
+    const QTime time = now.time();
+    quint8 data[CipherBlock] = {};
+    PutU16(data, quint16(date.year()));
+    data[2] = quint8(date.month());
+    data[3] = quint8(date.day());
+    data[4] = quint8(time.hour());
+    data[5] = quint8(time.minute());
+    data[6] = quint8(time.second());
+    SendAnswer(BuildDataAnswer(0x8001, st_ok, data, CipherBlock));
+}
+
+void TDF_Arhiver::Answer_0x8002()
+{
+    SetStatusAnswer(0x8002, st_ok);
+    try {
+        if (!ChecksumMatches(Cmd2Checked, Cmd2Crc)) {
+            SetState(st_bad_checksum);
+        } else {
+            fCipher->Execute(blf_decode, Ana() + FramePayloadOffset, Cmd2Payload);
+            const QString number = FieldText(FramePayloadOffset, CashRegisterField);
+            const int diskNumber = GetU16(Ana() + Cmd2DiskNumber);
+            const bool keepExisting = Ana()[Cmd2KeepExisting] != 0;
+            if (!CheckCashRegister(number) || diskNumber < MinDiskNumber || diskNumber > MaxDiskNumber) {
+                SetState(st_invalid);
+            } else {
+                const QString folder = MediumFolderPath(fParams.ArchiveDirectory(), number, diskNumber);
+                if (QFileInfo(folder).isDir() && !keepExisting) {
+                    const int started = fRDParams.Result.load(std::memory_order_acquire);
+                    if (started != ResultNone && fRDParams.Directory != folder) {
+                        SetState(st_error);
+                    } else {
+                        SetState(st_wait);
+                        if (started == ResultNone) {
+                            fRDParams.Directory = folder;
+                            fRDParams.CashRegister = CashRegisterShownForm(number);
+                            fRDParams.DiskNumber = diskNumber;
+                            fRDParams.DiskSize = fParams.FreeDiskSpace();
+                            StartTask(RemoveDirectoryTask, fRDParams);
+                        }
+                    }
+                } else if (fEnv.FreeSpace(fParams.ArchiveDirectory())
+                           < qint64(fParams.FreeDiskSpace()) * BytesPerMegabyte) {
+                    SetState(st_no_space);
+                } else {
+                    if (!QDir().mkpath(folder))
+                        throw TAppError(u"Nie można utworzyć folderu %1"_s.arg(QDir::toNativeSeparators(folder)));
+                    SyncDirectory(QFileInfo(QDir::cleanPath(folder)).absolutePath());
+                    auto lock = fParams.Lock();
+                    fParams.SetCurrentDiskDirectory(folder);
+                    fParams.SetCurrentCashRegister(CashRegisterShownForm(number));
+                    fParams.SetCurrentDiskNumber(diskNumber);
+                    fParams.WriteParams();
+                }
+            }
+        }
+    } catch (const std::exception &e) {
+        qWarning("0x0002: %s", qPrintable(ErrorText(e)));
+        SetState(st_error);
+    }
+    SendAnswer();
+}
+
+int TDF_Arhiver::Rebuild_0x8002()
+{
+    quint8 state = st_error;
+    switch (fRDParams.Result.load(std::memory_order_acquire)) {
+    case ResultRunning: state = st_wait; break;
+    case ResultDone: state = st_ok; break;
+    case ResultNoSpace: state = st_no_space; break;
+    default: break;
+    }
+    SetStatusAnswer(0x8002, state);
+    return StatusAnswerSize;
+}

@@ -1,0 +1,313 @@
+#include "TDF_Arhiver_class.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "AppError.h"
+#include "ProjectUtils.h"
+#include "TDF_Params_class.h"
+#include "TThreadFunc.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// 0x0003: open a report copy.
+constexpr int Cmd3DiskNumber = 18;
+constexpr int Cmd3FiscalReport = 20;
+constexpr int Cmd3ReportDate = 22;
+constexpr int Cmd3ReportLength = 26;
+constexpr int Cmd3Mode = 30;
+constexpr int Cmd3Crc = 37;
+constexpr int PartSendMode = 2;
+constexpr int ModeCount = 3;
+
+// 0x0005: close the copy and start its digest.
+constexpr int Cmd5EncodedKey = 5;
+constexpr int Cmd5CashRegister = 29;
+constexpr int Cmd5DiskNumber = 42;
+constexpr int Cmd5FiscalReport = 44;
+constexpr int Cmd5ReportDate = 46;
+constexpr int Cmd5ReportLength = 50;
+constexpr int Cmd5Crc = 61;
+// The answer to 0x0005 always goes out as 59 bytes, the status answer padded with zeros.
+constexpr int DigestAnswerSize = 59;
+
+// 0x0007: digest of a stored file.
+constexpr int Cmd7DiskNumber = 18;
+constexpr int Cmd7FiscalReport = 20;
+constexpr int Cmd7ReportDate = 22;
+constexpr int Cmd7Crc = 29;
+
+constexpr int DigestAnswerData = EncodedKeySize + EncodedKeySize;    // key, digest, 4 zeros
+constexpr int FileDigestAnswerData = 72;
+
+} // namespace
+
+void TDF_Arhiver::Answer_0x8003()
+{
+    SetStatusAnswer(0x8003, st_invalid);
+    try {
+        WaitTask(ReportSHA1Task);
+        fParams.SetCurrentReportFile(QString());
+        fParams.SetPartReportSendMode(false);
+        fParams.WriteParams();
+        const int length = AnaLength();
+        if (!ChecksumMatches(length + FrameCrcSize, Cmd3Crc)) {
+            SetState(st_bad_checksum);
+            SendAnswer();
+            return;
+        }
+        DecipherPayload(length);
+        const QString number = FieldText(FramePayloadOffset, CashRegisterField);
+        const int diskNumber = GetU16(Ana() + Cmd3DiskNumber);
+        const int report = GetU16(Ana() + Cmd3FiscalReport);
+        const TDF_Date date = GetDate(Ana() + Cmd3ReportDate);
+        const quint32 reportLength = GetU32(Ana() + Cmd3ReportLength);
+        const int mode = Ana()[Cmd3Mode];
+
+        if (CheckCashRegister(number))
+            SelectMedium(number, diskNumber);
+        const bool printerOk = report == NoMediumReportNumber
+            ? CheckCashRegister(number)
+            : CheckCashRegister(number, fParams.CurrentCashRegister());
+        if (!printerOk || (report != UnknownReportNumber && report > MaxReportNumber)
+            || (report != NoMediumReportNumber && diskNumber != fParams.CurrentDiskNumber())
+            || !CheckReportDate(date.Year, date.Month, date.Day, TDateVariant::Open)
+            || mode >= ModeCount) {
+            SendAnswer();
+            return;
+        }
+
+        QString base;
+        if (report == NoMediumReportNumber) {
+            base = fParams.ArchiveDirectory();
+            QDir().mkpath(base);
+        } else {
+            base = fParams.CurrentDiskDirectory();
+        }
+        if (base.isEmpty() || !QFileInfo(base).isDir()) {
+            SetState(st_error);
+            SendAnswer();
+            return;
+        }
+        if (fEnv.FreeSpace(base) < qint64(reportLength)) {
+            SetState(st_no_space);
+            SendAnswer();
+            return;
+        }
+
+        QString path;
+        if (report == NoMediumReportNumber) {
+            path = NoMediumReportPath(fParams.ArchiveDirectory(), number);
+        } else if (report == UnknownReportNumber) {
+            path = UnknownReportPath(base);
+        } else if (mode == PartSendMode) {
+            path = ReportFilePath(fParams.CurrentDiskDirectory(), report);
+        } else {
+            const QString dateFolder = DateFolderPath(base, date.Year, date.Month, date.Day);
+            if (!QDir().mkpath(dateFolder))
+                throw TAppError(u"Nie można utworzyć folderu %1"_s.arg(QDir::toNativeSeparators(dateFolder)));
+            path = ReportFilePath(dateFolder, report);
+        }
+        fParams.SetCurrentReportFile(path);
+
+        if (fRepStream.isOpen())
+            fRepStream.close();
+        fRepStream.setFileName(path);
+        if (!fRepStream.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw TAppError(u"Nie można utworzyć pliku %1"_s.arg(QDir::toNativeSeparators(path)));
+        fParams.SetPartReportSendMode(mode == PartSendMode);
+        fParams.WriteParams();
+        SetState(st_ok);
+    } catch (const std::exception &e) {
+        qWarning("0x0003: %s", qPrintable(ErrorText(e)));
+        SetState(st_error);
+    }
+    SendAnswer();
+}
+
+void TDF_Arhiver::Answer_0x8004()
+{
+    SetStatusAnswer(0x8004, st_invalid);
+    const int length = AnaLength();
+    if (fParams.CurrentReportFile().isEmpty()) {
+        // answered st_invalid
+    } else if (length == 0) {
+        SetState(st_ok);
+    } else if (!ChecksumMatches(length + FrameCrcSize, FramePayloadOffset + length)) {
+        SetState(st_bad_checksum);
+    } else {
+        DecipherPayload(length);
+        const char *text = reinterpret_cast<const char *>(Ana() + FramePayloadOffset);
+        const qint64 textLength = qint64(qstrnlen(text, uint(length)));
+        if (textLength > 0) {
+            const bool written = fRepStream.isOpen() && fRepStream.write(text, textLength) == textLength;
+            SetState(written ? st_ok : st_error);
+        }
+    }
+    SendAnswer();
+}
+
+void TDF_Arhiver::Answer_0x8005()
+{
+    SetStatusAnswer(0x8005, st_invalid);
+    try {
+        WaitTask(ReportSHA1Task);
+        if (!fParams.CurrentReportFile().isEmpty()) {
+            const int length = AnaLength();
+            if (!ChecksumMatches(length + FrameCrcSize, Cmd5Crc)) {
+                SetState(st_bad_checksum);
+            } else {
+                DecipherPayload(length);
+                if (!fRepStream.isOpen())
+                    throw TAppError(u"Kopia raportu nie jest otwarta"_s);
+                const qint64 size = fRepStream.size();
+                const QString number = FieldText(Cmd5CashRegister, CashRegisterField);
+                const int diskNumber = GetU16(Ana() + Cmd5DiskNumber);
+                const int report = GetU16(Ana() + Cmd5FiscalReport);
+                const TDF_Date date = GetDate(Ana() + Cmd5ReportDate);
+                const quint32 reportLength = GetU32(Ana() + Cmd5ReportLength);
+                const bool printerOk = report == NoMediumReportNumber
+                    ? CheckCashRegister(number)
+                    : CheckCashRegister(number, fParams.CurrentCashRegister())
+                        && diskNumber == fParams.CurrentDiskNumber();
+                if (printerOk && report <= MaxReportNumber
+                    && CheckReportDate(date.Year, date.Month, date.Day, TDateVariant::Close)
+                    && qint64(reportLength) == size) {
+                    fRKParams.FiscalReport = quint16(report);
+                    fRKParams.ReportDate = date;
+                    std::copy_n(Ana() + Cmd5EncodedKey, EncodedKeySize, fRKParams.EncodedKey.begin());
+                    SetState(st_wait);
+                }
+            }
+        }
+    } catch (const std::exception &e) {
+        qWarning("0x0005: %s", qPrintable(ErrorText(e)));
+        SetState(st_error);
+    }
+    SendAnswer(DigestAnswerSize);
+
+    if (State() == st_wait && fRepStream.isOpen()) {
+        const bool flushed = fRepStream.flush();
+        fRepStream.close();
+        if (flushed && fRepStream.error() == QFileDevice::NoError)
+            StartTask(ReportSHA1Task, fRKParams);
+        else
+            fRKParams.Result.store(ResultFailed, std::memory_order_release);
+    }
+}
+
+int TDF_Arhiver::Rebuild_0x8005()
+{
+    const int result = fRKParams.Result.load(std::memory_order_acquire);
+    if (result == ResultDone) {
+        quint8 data[DigestAnswerData] = {};
+        std::copy(fRKParams.EncodedKey.begin(), fRKParams.EncodedKey.end(), data);
+        std::copy(fRKParams.sha1Key.begin(), fRKParams.sha1Key.end(), data + EncodedKeySize);
+        return BuildDataAnswer(0x8005, st_ok, data, DigestAnswerData);
+    }
+    SetStatusAnswer(0x8005, result == ResultRunning ? st_wait : st_error);
+    return StatusAnswerSize;
+}
+
+void TDF_Arhiver::Answer_0x8006()
+{
+    SetStatusAnswer(0x8006, st_invalid);
+    try {
+        WaitTask(ReportSHA1Task);
+        const QString file = fParams.CurrentReportFile();
+        const quint8 control = Ana()[FramePayloadOffset];
+        if (!file.isEmpty()) {
+            const QString digest = DigestFilePath(file);
+            if (control == ctl_keep) {
+                if (QFileInfo::exists(file) && QFileInfo::exists(digest)) {
+                    fIsReport.store(true);
+                    fParams.SetCurrentReportFile(QString());
+                    fParams.WriteParams();
+                    SetState(st_ok);
+                }
+            } else if (control == ctl_discard) {
+                if (fRepStream.isOpen())
+                    fRepStream.close();
+                const bool hasFile = QFileInfo::exists(file);
+                const bool hasDigest = QFileInfo::exists(digest);
+                if (!hasFile && !hasDigest) {
+                    SetState(st_error);
+                } else {
+                    if ((hasFile && !QFile::remove(file)) || (hasDigest && !QFile::remove(digest)))
+                        throw TAppError(u"Nie można usunąć kopii raportu %1"_s.arg(QDir::toNativeSeparators(file)));
+                    fParams.SetCurrentReportFile(QString());
+                    fParams.WriteParams();
+                    fIsReport.store(false);
+                    SetState(st_ok);
+                }
+            }
+        }
+    } catch (const std::exception &e) {
+        qWarning("0x0006: %s", qPrintable(ErrorText(e)));
+        SetState(st_error);
+    }
+    SendAnswer();
+}
+
+void TDF_Arhiver::Answer_0x8007()
+{
+    SetStatusAnswer(0x8007, st_invalid);
+    try {
+        const int length = AnaLength();
+        if (!ChecksumMatches(length + FrameCrcSize, Cmd7Crc)) {
+            SetState(st_bad_checksum);
+        } else {
+            DecipherPayload(length);
+            const QString number = FieldText(FramePayloadOffset, CashRegisterField);
+            const int diskNumber = GetU16(Ana() + Cmd7DiskNumber);
+            const int report = GetU16(Ana() + Cmd7FiscalReport);
+            const TDF_Date date = GetDate(Ana() + Cmd7ReportDate);
+            if (CheckCashRegister(number) && diskNumber >= MinDiskNumber && diskNumber <= MaxDiskNumber
+                && report <= MaxReportNumber
+                && CheckReportDate(date.Year, date.Month, date.Day, TDateVariant::Query)) {
+                WaitTask(FileSHA1Task);
+                fFKParams.CashRegister = number;
+                fFKParams.DiskNumber = quint16(diskNumber);
+                fFKParams.FiscalReport = quint16(report);
+                fFKParams.ReportDate = date;
+                fFKParams.ReportLength = 0;
+                fFKParams.EncodedKey.fill(0);
+                fFKParams.sha1Key.fill(0);
+                SetState(st_wait);
+                StartTask(FileSHA1Task, fFKParams);
+            }
+        }
+    } catch (const std::exception &e) {
+        qWarning("0x0007: %s", qPrintable(ErrorText(e)));
+        SetState(st_error);
+    }
+    SendAnswer();
+}
+
+int TDF_Arhiver::Rebuild_0x8007()
+{
+    const int result = fFKParams.Result.load(std::memory_order_acquire);
+    if (result == ResultDone) {
+        quint8 data[FileDigestAnswerData] = {};
+        quint8 *p = data;
+        p = std::copy(fFKParams.EncodedKey.begin(), fFKParams.EncodedKey.end(), p);
+        p = std::copy(fFKParams.sha1Key.begin(), fFKParams.sha1Key.end(), p);
+        const QByteArray number = fFKParams.CashRegister.toLatin1().left(CashRegisterLength);
+        std::copy(number.begin(), number.end(), p);
+        p += CashRegisterField;
+        PutU16(p, fFKParams.DiskNumber);
+        PutU16(p + 2, fFKParams.FiscalReport);
+        PutDate(p + 4, fFKParams.ReportDate);
+        PutU32(p + 8, fFKParams.ReportLength);
+        return BuildDataAnswer(0x8007, st_ok, data, FileDigestAnswerData);
+    }
+    quint8 state = st_invalid;
+    if (result == ResultFailed || result == ResultMismatch)
+        state = st_error;
+    else if (result == ResultRunning)
+        state = st_wait;
+    SetStatusAnswer(0x8007, state);
+    return StatusAnswerSize;
+}

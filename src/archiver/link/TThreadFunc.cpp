@@ -1,0 +1,221 @@
+#include "TThreadFunc.h"
+
+#include <algorithm>
+#include <map>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "AppError.h"
+#include "DigestFile.h"
+#include "ProjectUtils.h"
+#include "TDF_Params_class.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr qint64 BytesPerMegabyte = 1000000;
+// A report path ends with YYYY/MM/DD/NNNN.txt: 19 characters, the date in its first ten.
+constexpr int DatedReportTail = 19;
+constexpr quint32 UnknownLength = 0xFFFFFFFFu;
+
+int LeadingNumber(const QString &name, int length)
+{
+    bool ok = false;
+    const int value = name.left(length).toInt(&ok);
+    return ok ? value : 0;
+}
+
+TDF_Date DateFromReportPath(const QString &path)
+{
+    const QString tail = QDir::fromNativeSeparators(path).right(DatedReportTail);
+    auto part = [&](int from, int length) {
+        bool ok = false;
+        const int value = tail.mid(from, length).toInt(&ok);
+        return ok ? value : 0;
+    };
+    return {quint16(part(0, 4)), quint8(part(5, 2)), quint8(part(8, 2))};
+}
+
+// Flushes a file already written and closed by someone else.
+void SyncExistingFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        throw TAppError(u"Nie można otworzyć pliku %1"_s.arg(QDir::toNativeSeparators(path)));
+    SyncFile(file);
+}
+
+} // namespace
+
+TThreadFunc::TThreadFunc(int aCommand, TthrParams *aCmdParams, TDF_Params &aParams,
+                         QByteArrayView frameKey, TFreeSpaceFn freeSpace)
+    : fCommand(aCommand), fCmdParams(aCmdParams), fParams(aParams), fblowfish(frameKey),
+      fFreeSpace(std::move(freeSpace))
+{
+    fCmdParams->Result.store(ResultRunning, std::memory_order_release);
+    setObjectName(u"task-%1"_s.arg(aCommand));
+}
+
+TThreadFunc::~TThreadFunc()
+{
+    wait();
+}
+
+void TThreadFunc::run()
+{
+    int result = ResultFailed;
+    try {
+        result = Execute();
+    } catch (const std::exception &e) {
+        qWarning("%s: %s", qPrintable(objectName()), qPrintable(ErrorText(e)));
+        result = ResultFailed;
+    } catch (...) {
+        result = ResultFailed;
+    }
+    // Written last: the printer's poll trusts every other field once it sees the final value.
+    fCmdParams->Result.store(result, std::memory_order_release);
+}
+
+int TThreadFunc::Execute()
+{
+    switch (fCommand) {
+    case RemoveDirectoryTask:
+        return RemoveDirectory(*static_cast<TthrRemoveDirectoryParams *>(fCmdParams));
+    case DiskLabelTask:
+        return WriteDiskLabel(*static_cast<TthrDiskLabelParams *>(fCmdParams));
+    case ReportSHA1Task:
+        return ReportSHA1(*static_cast<TthrReportSHA1Params *>(fCmdParams));
+    case FileSHA1Task:
+        return FileSHA1(*static_cast<TthrFileSHA1Params *>(fCmdParams));
+    case DiskKeyTask:
+        return DiskKey(*static_cast<TthrDiskKeyParams *>(fCmdParams));
+    default:
+        return ResultBadTask;
+    }
+}
+
+int TThreadFunc::RemoveDirectory(TthrRemoveDirectoryParams &p)
+{
+    const QString folder = QDir::cleanPath(p.Directory);
+    if (!QDir(folder).removeRecursively())
+        return ResultFailed;
+    const qint64 free = fFreeSpace(QFileInfo(folder).absolutePath());
+    if (free < qint64(p.DiskSize) * BytesPerMegabyte)
+        return ResultNoSpace;
+    if (!QDir().mkpath(folder))
+        return ResultFailed;
+    SyncDirectory(QFileInfo(folder).absolutePath());
+    auto lock = fParams.Lock();
+    fParams.SetCurrentDiskDirectory(p.Directory);
+    fParams.SetCurrentCashRegister(p.CashRegister);
+    fParams.SetCurrentDiskNumber(p.DiskNumber);
+    fParams.WriteParams();
+    return ResultDone;
+}
+
+int TThreadFunc::WriteDiskLabel(TthrDiskLabelParams &p)
+{
+    const TSha1 digest = Sha1OfBytes(p.Text);
+    p.sha1Key.fill(0);
+    std::copy(digest.begin(), digest.end(), p.sha1Key.begin());
+    const QString medium = fParams.CurrentDiskDirectory();
+    WriteFileDurably(LabelFilePath(medium, p.FileName), p.Text);
+    WriteDigestFile(LabelDigestPath(medium, p.FileName), p.EncodedKey, digest, fblowfish);
+    return ResultDone;
+}
+
+int TThreadFunc::ReportSHA1(TthrReportSHA1Params &p)
+{
+    QString file = fParams.CurrentReportFile();
+    if (p.FiscalReport > 0 && fParams.PartReportSendMode()) {
+        const QString dateFolder = DateFolderPath(fParams.CurrentDiskDirectory(), p.ReportDate.Year,
+                                                  p.ReportDate.Month, p.ReportDate.Day);
+        if (!QDir().mkpath(dateFolder))
+            return ResultFailed;
+        const QString target = ReportFilePath(dateFolder, p.FiscalReport);
+        if (QFile::exists(target) && !QFile::remove(target))
+            return ResultFailed;
+        if (!QFile::rename(file, target))
+            return ResultFailed;
+        SyncDirectory(dateFolder);
+        SyncDirectory(QFileInfo(file).absolutePath());
+        file = target;
+        auto lock = fParams.Lock();
+        fParams.SetCurrentReportFile(file);
+        fParams.WriteParams();
+    }
+    SyncExistingFile(file);
+    const TSha1 digest = *Sha1OfFile(file);
+    p.sha1Key = digest;
+    WriteDigestFile(DigestFilePath(file), p.EncodedKey, digest, fblowfish);
+    return ResultDone;
+}
+
+int TThreadFunc::FileSHA1(TthrFileSHA1Params &p)
+{
+    p.CashRegister = CashRegisterFolderForm(p.CashRegister);
+    const QString archive = fParams.ArchiveDirectory();
+    const QString medium = MediumFolderPath(archive, p.CashRegister, p.DiskNumber);
+    QString textPath;
+    QString digestPath;
+    if (p.ReportDate.Year == 0) {
+        const QString label = LabelFileName(p.FiscalReport);
+        textPath = LabelFilePath(medium, label);
+        digestPath = LabelDigestPath(medium, label);
+    } else {
+        textPath = p.FiscalReport != 0
+            ? ReportFilePath(DateFolderPath(medium, p.ReportDate.Year, p.ReportDate.Month,
+                                            p.ReportDate.Day),
+                             p.FiscalReport)
+            : NoMediumReportPath(archive, p.CashRegister);
+        digestPath = DigestFilePath(textPath);
+    }
+    const TSha1 digest = *Sha1OfFile(textPath);
+    const TDigestFile stored = ReadDigestFile(digestPath, fblowfish);
+    p.EncodedKey = stored.EncodedKey;
+    if (!stored.Matches(digest))
+        return ResultMismatch;
+    std::copy_n(stored.Opened.begin(), Sha1Size, p.sha1Key.begin());
+    return ResultDone;
+}
+
+int TThreadFunc::DiskKey(TthrDiskKeyParams &p)
+{
+    const QDate from(p.ReportDateStart.Year, p.ReportDateStart.Month, p.ReportDateStart.Day);
+    const QDate to(p.ReportDateEnd.Year, p.ReportDateEnd.Month, p.ReportDateEnd.Day);
+    if (!from.isValid() || !to.isValid())
+        throw TAppError(u"Nieprawidłowy zakres dat klucza dysku"_s);
+    QStringList files;
+    FindReportFiles(p.DiskDir, files, from, to);
+    std::map<int, QString> firstOfNumber;
+    for (const QString &path : std::as_const(files))
+        firstOfNumber.try_emplace(LeadingNumber(QFileInfo(path).fileName(), 4), path);
+
+    QByteArray digests;
+    for (int n = p.FiscalReportStart; n <= p.FiscalReportEnd; ++n) {
+        if (p.Terminate.load(std::memory_order_relaxed))
+            return ResultFailed;
+        const auto found = firstOfNumber.find(n);
+        if (found == firstOfNumber.end()) {
+            p.ErrorFiscalReport = quint16(n);
+            return ResultMissing;
+        }
+        const TDigestFile stored = ReadDigestFile(DigestFilePath(found->second), fblowfish);
+        const std::optional<TSha1> digest = Sha1OfFile(found->second, &p.Terminate);
+        if (!digest)
+            return ResultFailed;
+        if (!stored.Matches(*digest)) {
+            const QFileInfo info(found->second);
+            p.ErrorFiscalReport = quint16(n);
+            p.ErrorReportDate = DateFromReportPath(found->second);
+            p.ErrorReportLength = info.exists() ? quint32(info.size()) : UnknownLength;
+            return ResultMismatch;
+        }
+        digests.append(reinterpret_cast<const char *>(digest->data()), Sha1Size);
+    }
+    p.sha1Key = Sha1OfBytes(digests);
+    return ResultDone;
+}
