@@ -1,6 +1,7 @@
 #include "TDiskLabel_class.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include <QTime>
 
@@ -257,6 +258,8 @@ TDiskLabel &TDiskLabelList::AddFromFile(const QString &aFileName, const IClock &
 
 void TDiskLabelList::Delete(int ix)
 {
+    if (ix < 0 || ix >= Count())
+        throw std::out_of_range("TDiskLabelList::Delete");
     fItems.erase(fItems.begin() + ix);
 }
 

@@ -1,6 +1,7 @@
 #include "TextReader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include "AppError.h"
@@ -32,6 +33,19 @@ QString Decode(QStringConverter::Encoding encoding, QByteArrayView bytes)
 {
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     return decoder.decode(bytes);
+}
+
+// Why a file could not be read, in the user's language where the cause is a common one.
+QString FileErrorReason(const QFile &file)
+{
+    const QFileInfo info(file.fileName());
+    if (!info.exists())
+        return u"plik nie istnieje"_s;
+    if (info.isDir())
+        return u"to jest folder"_s;
+    if (file.error() == QFileDevice::PermissionsError || !info.isReadable())
+        return u"brak uprawnień"_s;
+    return file.errorString();
 }
 
 } // namespace
@@ -92,9 +106,9 @@ QStringList ReadTextFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw TAppError(u"Nie można otworzyć pliku %1: %2"_s.arg(path, file.errorString()));
+        throw TAppError(u"Nie można otworzyć pliku %1: %2."_s.arg(path, FileErrorReason(file)));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw TAppError(u"Nie można odczytać pliku %1: %2"_s.arg(path, file.errorString()));
+        throw TAppError(u"Nie można odczytać pliku %1: %2."_s.arg(path, FileErrorReason(file)));
     return ReadTextLines(bytes);
 }

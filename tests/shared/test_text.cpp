@@ -1,6 +1,9 @@
-#include <iconv.h>
-
 #include <gtest/gtest.h>
+
+#if __has_include(<iconv.h>)
+#include <iconv.h>
+#define PELVARO_HAS_ICONV 1
+#endif
 
 #include <QTemporaryDir>
 
@@ -21,6 +24,7 @@ bool IsUndefinedInCp1250(int b)
     return b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98;
 }
 
+#ifdef PELVARO_HAS_ICONV
 // glibc's own conversion of one byte, as the reference the table must agree with.
 QString IconvCp1250(unsigned char byte)
 {
@@ -38,11 +42,15 @@ QString IconvCp1250(unsigned char byte)
         return {};
     return QString::fromUtf16(out, (sizeof(out) - outLeft) / sizeof(char16_t));
 }
+#endif
 
 } // namespace
 
 TEST(CodePage, EveryDefinedByteDecodesAsIconvDoesAndEncodesBack)
 {
+#ifndef PELVARO_HAS_ICONV
+    GTEST_SKIP() << "no iconv to compare with";
+#else
     for (int b = 0; b < ByteValues; ++b) {
         if (IsUndefinedInCp1250(b))
             continue;
@@ -54,6 +62,7 @@ TEST(CodePage, EveryDefinedByteDecodesAsIconvDoesAndEncodesBack)
         EXPECT_EQ(ToCp1250(expected, &lossless), byte) << "byte " << b;
         EXPECT_TRUE(lossless);
     }
+#endif
 }
 
 TEST(CodePage, UndefinedBytesSurviveARoundTrip)
@@ -135,15 +144,18 @@ TEST(TextFile, ReadsLinesOfAStoredFile)
     EXPECT_EQ(ReadTextFile(path), (QStringList{u"Zajęte"_s, u"łóżko"_s}));
 }
 
-TEST(TextFile, MissingFileThrowsAnErrorNamingIt)
+TEST(TextFile, UnreadablePathThrowsAPolishErrorNamingIt)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"brak.txt"_s);
-    try {
-        ReadTextFile(path);
-        FAIL() << "no error";
-    } catch (const TAppError &e) {
-        EXPECT_TRUE(e.Message().startsWith(u"Nie można otworzyć pliku "_s)) << e.what();
-        EXPECT_TRUE(e.Message().contains(path));
+    const QString missing = dir.filePath(u"brak.txt"_s);
+    const QString folder = dir.path();
+    for (const auto &[path, reason] : {std::pair{missing, u"plik nie istnieje"_s},
+                                       std::pair{folder, u"to jest folder"_s}}) {
+        try {
+            ReadTextFile(path);
+            ADD_FAILURE() << "no error for " << path.toStdString();
+        } catch (const TAppError &e) {
+            EXPECT_EQ(e.Message(), u"Nie można otworzyć pliku %1: %2."_s.arg(path, reason));
+        }
     }
 }
