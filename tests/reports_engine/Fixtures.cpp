@@ -1,5 +1,9 @@
 #include "Fixtures.h"
 
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace Fx {
@@ -69,3 +73,16 @@ QStringList Printout(const QString &date, const QString &numberText, const QStri
 }
 
 } // namespace Fx
+
+namespace {
+
+// Amounts in the tests read with the Polish decimal comma, as on the users' machines.
+class PolishLocale : public ::testing::Environment
+{
+public:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
+};
+
+const auto *const PolishLocaleEnvironment = ::testing::AddGlobalTestEnvironment(new PolishLocale);
+
+} // namespace

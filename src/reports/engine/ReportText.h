@@ -10,12 +10,12 @@
 // What a stored line carries from column 43 on (one or two TABs and spaces, exactly).
 enum class TMarker { None, Start, Sale, DailyReport, Receipt, End, Number };
 
-inline constexpr auto MarkStart = u"\t";
-inline constexpr auto MarkSale = u" ";
-inline constexpr auto MarkDailyReport = u"\t\t";
-inline constexpr auto MarkReceipt = u"  ";
-inline constexpr auto MarkEnd = u"\t ";
-inline constexpr auto MarkNumber = u" \t";
+inline constexpr QStringView MarkStart = u"\t";
+inline constexpr QStringView MarkSale = u" ";
+inline constexpr QStringView MarkDailyReport = u"\t\t";
+inline constexpr QStringView MarkReceipt = u"  ";
+inline constexpr QStringView MarkEnd = u"\t ";
+inline constexpr QStringView MarkNumber = u" \t";
 
 // The marker of a line whose characters from column 43 on are rest.
 TMarker MarkerOf(QStringView rest);

@@ -1,0 +1,110 @@
+#include "PeriodAssembly.h"
+
+#include "AppError.h"
+#include "DailyReport.h"
+#include "ReportFormat.h"
+#include "TDiskLabel_class.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr qsizetype RatesTableFirst = 1;    // lines B+1 .. B+8
+constexpr qsizetype RatesTableLast = 8;
+constexpr qsizetype CopyFrom = 10;          // full form copies from B+10
+
+bool FlagChangeOfRates(TPeriodState &state)
+{
+    TStawkiPTU &cur = state.Current;
+    const TStawkiPTU &prev = state.Previous;
+    if (cur.SameRates(prev))
+        return false;
+    if (prev.Stawka[0] == NoRatesYet) {
+        cur.Zmiana.fill(false);
+        return true;
+    }
+    for (int l = 0; l < PtuLetters; ++l) {
+        if (IsTaxedRate(cur.Stawka[l]) && IsTaxedRate(prev.Stawka[l]) && cur.Stawka[l] != prev.Stawka[l])
+            cur.Zmiana[l] = true;
+        if (IsTaxedRate(prev.Stawka[l]))
+            cur.Opod[l] = true;
+        if (cur.Stawka[l] == RateExempt)
+            cur.Zwol[l] = true;
+    }
+    return true;
+}
+
+void CopyDailyReport(const TReportText &text, qsizetype b, QStringList &lines)
+{
+    qsizetype k = b + CopyFrom;
+    for (; k < text.Count() && !text.StartsWith(k, u'#'); ++k)
+        lines.append(text.Line(k).left(PrintWidth));
+    if (k < text.Count()) {
+        lines.append(text.Line(k).left(PrintWidth));
+        ++k;
+        if (k < text.Count())
+            lines.append(text.Line(k).left(PrintWidth));
+    }
+    if (k > b + CopyFrom)
+        lines.last() += MarkBlock;
+}
+
+} // namespace
+
+void TPeriodState::BeginPeriod()
+{
+    ResetSums(Sums);
+    Current = TStawkiPTU{};
+    Previous = TStawkiPTU{};
+    Previous.Stawka[0] = NoRatesYet;
+    Currency.clear();
+}
+
+TAddResult AddReportFile(const QString &path, TPeriodState &state, QStringList &lines,
+                         const TAssemblyOptions &options)
+{
+    TReportText text;
+    text.Load(path);
+    const TRaportFiskalny report = ReadDailyReportHeader(text);
+    if (report.Numer.isEmpty())
+        throw TAppError(u"Plik %1 nie zawiera raportu fiskalnego dobowego."_s.arg(path));
+    return AddLoadedReport(text, report, state, lines, options);
+}
+
+TAddResult AddLoadedReport(const TReportText &text, const TRaportFiskalny &report, TPeriodState &state,
+                           QStringList &lines, const TAssemblyOptions &options)
+{
+    QString &currency = options.CurrencyInSums ? state.Sums.Waluta : state.Currency;
+    if (currency.isEmpty())
+        currency = report.Waluta;
+    if (report.Waluta != currency) {
+        if (options.RefuseCurrencyChange)
+            return TAddResult::CurrencyRefused;
+        state.Sums.AllRAM = state.Label ? state.Label->RAMClearCount : 0;
+        WriteSummary(lines, options.Short, state.Previous, state.Sums, options.Title, options.Now,
+                     state.SlotSearchFrom);
+        lines << QString() << QString();
+        state.SlotSearchFrom = lines.size() + options.TitleLineCount;
+        if (options.AppendHeader)
+            options.AppendHeader(lines);
+        const qint32 disk = state.Sums.Disk;
+        state.BeginPeriod();
+        if (options.KeepDisk)
+            state.Sums.Disk = disk;
+        (options.CurrencyInSums ? state.Sums.Waluta : state.Currency) = report.Waluta;
+    }
+
+    const qsizetype b = report.ixPocz;
+    AddDailyReport(text, state.Sums, state.Current, b);
+    if (FlagChangeOfRates(state)) {
+        for (qsizetype k = b + RatesTableFirst; k <= b + RatesTableLast; ++k)
+            lines.append(text.Line(k));
+        lines.append(DashLine() + MarkBlock);
+        state.Previous = state.Current;
+    }
+    if (!options.Short)
+        CopyDailyReport(text, b, lines);
+    if (state.Label && QString::number(state.Label->ReportTo) == report.Numer)
+        state.Label->PrintLabel(lines);
+    return TAddResult::Added;
+}

@@ -1,0 +1,230 @@
+#include "SalesSearch.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+#include "AppError.h"
+#include "DailyReport.h"
+#include "ProjectTypes.h"
+#include "Receipts.h"
+#include "TDiskLabel_class.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Where the two dates stand in the period texts (from 1).
+constexpr qsizetype NamePeriodFrom = 14, NamePeriodTo = 28;
+constexpr qsizetype RatePeriodFrom = 4, RatePeriodTo = 18;
+constexpr qsizetype DateChars = 10;
+constexpr int ReportNumberDigits = 4;
+constexpr int Hundred = 100;
+constexpr int TimeWidth = 8, NumberWidth = 7, NameWidth = 42, RateWholeWidth = 2, PriceWholeWidth = 7;
+constexpr int FullRule = 93, ShortRule = 49;
+
+const QString FullHeader =
+    u"  Godzina   Paragon  Nazwa                                       Stawka PTU        Cena  Waluta"_s;
+const QString ShortHeader = u"  Godzina   Paragon  Stawka PTU        Cena  Waluta"_s;
+
+using TFits = std::array<bool, PtuLetters>;
+using TMatch = std::function<bool(const TPozParagonu &)>;
+
+QDate PeriodDate(const QString &period, qsizetype column)
+{
+    const QString text = period.mid(column - 1, DateChars);
+    const QDate date = QDate::fromString(text, u"dd-MM-yyyy"_s);
+    if (!date.isValid())
+        throw TAppError(u"Nieprawidłowa data okresu wyszukiwania „%1”."_s.arg(text));
+    return date;
+}
+
+// The rate of a normalised rate text and the letters of the file that have it.
+TFits FittingLetters(const TRaportFiskalny &report, const QString &normalisedRate)
+{
+    const qint64 r = ParseAmount(normalisedRate, normalisedRate.size());
+    TFits fits{};
+    for (int l = 0; l < PtuLetters; ++l)
+        fits[l] = report.Stawki.Stawka[l] == r;
+    return fits;
+}
+
+bool AnyFits(const TFits &fits)
+{
+    return std::any_of(fits.begin(), fits.end(), [](bool f) { return f; });
+}
+
+bool LetterFits(const TFits &fits, QChar letter)
+{
+    const int l = PtuLetterIndex(letter);
+    return l >= 0 && fits[l];
+}
+
+// "%.2d": at least two digits, the sign in front.
+QString TwoDigits(qint64 v)
+{
+    return (v < 0 ? u"-"_s : QString()) + QString::number(v < 0 ? -v : v).rightJustified(2, u'0');
+}
+
+QString RateAndPrice(QChar letter, qint64 rate, qint64 price, const QString &currency)
+{
+    return letter + u" "_s + QString::number(rate / Hundred).rightJustified(RateWholeWidth, u' ') + u","_s
+        + TwoDigits(rate % Hundred) + u"     "_s
+        + QString::number(price / Hundred).rightJustified(PriceWholeWidth, u' ') + u","_s
+        + TwoDigits(price % Hundred) + u"  "_s + currency;
+}
+
+struct TScan
+{
+    const TReportText &Lines;
+    const TRaportFiskalny &Report;
+    const TSearchFile &File;
+    TSearchOutput &Out;
+    bool ShortLayout = false;
+
+    void Run(const TMatch &match) const
+    {
+        bool announced = false;
+        QString lastDate;
+        TParagon header;
+        TPozParagonu item;
+        for (qsizetype i = 0; i < Lines.Count(); ++i) {
+            if (Lines.Marker(i) != TMarker::Start)
+                continue;
+            const qsizetype s = i;
+            ReadPrintoutHeader(Lines, i, header);
+            if (!header.Paragon)
+                continue;
+            for (qsizetype j = s; j <= i; ++j) {
+                if (Lines.Marker(j) != TMarker::Sale)
+                    continue;
+                ParseSaleLine(Lines, j, item);
+                if (match(item))
+                    Emit(header, item, announced, lastDate);
+            }
+        }
+    }
+
+    void Emit(const TParagon &header, const TPozParagonu &item, bool &announced, QString &lastDate) const
+    {
+        if (Out.ReceiptListShown) {
+            const QString entry = header.Numer + u"/"_s
+                + Report.Numer.rightJustified(ReportNumberDigits, u'0') + u"|"_s + File.Path;
+            const auto at = std::lower_bound(Out.Receipts.begin(), Out.Receipts.end(), entry);
+            if (at == Out.Receipts.end() || *at != entry)
+                Out.Receipts.insert(at, entry);
+            return;
+        }
+        if (!announced) {
+            Out.Result << QString() << u"Nr rap. "_s + Report.Numer;
+            announced = true;
+        }
+        if (header.Data != lastDate) {
+            Out.Result << u"  Data: "_s + header.Data << (ShortLayout ? ShortHeader : FullHeader)
+                       << u"  "_s + QString(ShortLayout ? ShortRule : FullRule, u'-');
+            lastDate = header.Data;
+        }
+        const int l = PtuLetterIndex(item.Stawka);
+        const qint64 rate = l >= 0 ? Report.Stawki.Stawka[l] : 0;
+        QString line = u"  "_s + header.Godzina.leftJustified(TimeWidth, u' ') + u"  "_s
+            + header.Numer.leftJustified(NumberWidth, u' ') + u"  "_s;
+        if (!ShortLayout)
+            line += item.Nazwa.leftJustified(NameWidth, u' ') + u"  "_s;
+        Out.Result << line + RateAndPrice(item.Stawka, rate, item.Cena, Report.Waluta);
+    }
+};
+
+// Stores the title; in the result text too unless the receipt list is shown.
+void PutTitle(TSearchOutput &out, const QStringList &title, bool emptyLineAfter)
+{
+    out.Title = title;
+    if (out.ReceiptListShown)
+        return;
+    out.Result += title;
+    if (emptyLineAfter)
+        out.Result << QString();
+}
+
+QStringList MediaLines(const TSearchFile &file, const QString &period, qsizetype from, qsizetype to)
+{
+    static const TDiskLabelList NoLabels;
+    return SalesMediaHeader(file.MediumNumber, file.Labels ? *file.Labels : NoLabels,
+                            PeriodDate(period, from), PeriodDate(period, to));
+}
+
+} // namespace
+
+void SearchByName(const TReportText &lines, const QString &symbol, const QString &rate, const QString &name,
+                  const QString &period, bool byPrinterName, bool wholeName, const TSearchFile &file,
+                  TSearchOutput &out)
+{
+    const TRaportFiskalny report = ReadDailyReportHeader(lines);
+    QString rateText = rate;
+    TFits fits{};
+    if (!rate.isEmpty()) {
+        NormalizeRateText(rateText);
+        fits = FittingLetters(report, rateText);
+        if (!AnyFits(fits))
+            return;
+    }
+    if (out.Result.isEmpty()) {
+        QStringList title;
+        const QString quoted = u"\""_s + name + u"\""_s;
+        if (byPrinterName)
+            title << (wholeName ? u"Sprzedaż towaru wg nazwy w bazie towarowej drukarki"_s
+                                : u"Sprzedaż towaru wg fragmentu nazwy w bazie towarowej drukarki"_s)
+                  << name;
+        else
+            title << (wholeName ? u"Sprzedaż towaru "_s : u"Sprzedaż towarów, w których nazwie występuje "_s) + quoted;
+        if (!symbol.isEmpty())
+            title << u"i symbolu stawki PTU "_s + symbol;
+        if (!rate.isEmpty())
+            title << u"i stawki PTU "_s + rateText + u"%"_s;
+        title << period;
+        title += MediaLines(file, period, NamePeriodFrom, NamePeriodTo);
+        PutTitle(out, title, false);
+    }
+    const QString wanted = byPrinterName ? name : name.toUpper();
+    const QChar symbolLetter = symbol.isEmpty() ? QChar() : symbol.front();
+    const TScan scan{lines, report, file, out, !byPrinterName && wholeName};
+    scan.Run([&](const TPozParagonu &item) {
+        const QString form = byPrinterName ? NormalizePrinterName(item.Nazwa) : item.Nazwa.toUpper();
+        if (wholeName ? form != wanted : (wanted.isEmpty() || !form.contains(wanted)))
+            return false;
+        if (!symbol.isEmpty() && symbolLetter != item.Stawka)
+            return false;
+        return rate.isEmpty() || LetterFits(fits, item.Stawka);
+    });
+}
+
+void SearchBySymbol(const TReportText &lines, const QString &symbol, const QString &period,
+                    const TSearchFile &file, TSearchOutput &out)
+{
+    if (out.Result.isEmpty()) {
+        QStringList title{u"Sprzedaż towaru w stawce "_s + symbol + u" "_s + period};
+        title += MediaLines(file, period, NamePeriodFrom, NamePeriodTo);
+        PutTitle(out, title, true);
+    }
+    const QString wanted = symbol.toUpper();
+    const TRaportFiskalny report = ReadDailyReportHeader(lines);
+    const TScan scan{lines, report, file, out, false};
+    scan.Run([&](const TPozParagonu &item) { return QString(item.Stawka) == wanted; });
+}
+
+void SearchByRate(const TReportText &lines, const QString &rate, const QString &period,
+                  const TSearchFile &file, TSearchOutput &out)
+{
+    QString rateText = rate;
+    NormalizeRateText(rateText);
+    if (out.Result.isEmpty()) {
+        QStringList title{u"Sprzedaż towaru w stawce "_s + rateText + u"% "_s + period};
+        title += MediaLines(file, period, RatePeriodFrom, RatePeriodTo);
+        PutTitle(out, title, true);
+    }
+    const TRaportFiskalny report = ReadDailyReportHeader(lines);
+    const TFits fits = FittingLetters(report, rateText);
+    if (!AnyFits(fits))
+        return;
+    const TScan scan{lines, report, file, out, false};
+    scan.Run([&](const TPozParagonu &item) { return LetterFits(fits, item.Stawka); });
+}
