@@ -1,0 +1,84 @@
+#include "PrinterExchange.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include "PrinterPort.h"
+#include "PrinterSession.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace TervioLink;
+
+namespace {
+constexpr qsizetype LengthOffset = 3;
+constexpr qsizetype CodeOffset = 1;
+} // namespace
+
+TPrinterExchange::TPrinterExchange(IPrinterPort &port, const TFrameCodec &codec, int answerTimeoutMs)
+    : fPort(port), fCodec(codec), fAnswerTimeoutMs(answerTimeoutMs)
+{
+}
+
+QByteArray TPrinterExchange::ReadAnswer(quint16 command, const QString &context, int answerSize,
+                                        const QByteArray &expected)
+{
+    QByteArray answer = fPort.Read(HeaderSize, fAnswerTimeoutMs);
+    if (answer.size() < HeaderSize)
+        throw TProtocolMismatch(command, context, expected, answer, u"brak pełnej odpowiedzi"_s);
+    const quint16 code = ReadU16(answer, CodeOffset);
+    if (answer[0] != FrameStart || code != (command | AnswerBit))
+        throw TProtocolMismatch(command, context, expected, answer + fPort.TakePending(),
+                                u"nieoczekiwany początek odpowiedzi"_s);
+    int size = answerSize;
+    if (size == 0) {
+        const int length = ReadU16(answer, LengthOffset);
+        size = HeaderSize + length + (length > 1 ? ChecksumSize : 0) + 1;
+    }
+    answer += fPort.Read(size - HeaderSize, fAnswerTimeoutMs);
+    if (answer.size() < size)
+        throw TProtocolMismatch(command, context, expected, answer, u"odpowiedź niepełna"_s);
+    return answer;
+}
+
+QByteArray TPrinterExchange::Send(quint16 command, const QByteArray &frame, const QString &context, int answerSize)
+{
+    return Transmit(command, frame, context, answerSize, {});
+}
+
+QByteArray TPrinterExchange::Transmit(quint16 command, const QByteArray &frame, const QString &context,
+                                      int answerSize, const QByteArray &expected)
+{
+    const QByteArray stray = fPort.TakePending();
+    if (!stray.isEmpty()) {
+        throw TProtocolMismatch(fLastCommand, fLastContext, {}, stray,
+                                u"bajty nadesłane po pełnej odpowiedzi"_s);
+    }
+    fPort.Write(frame);
+    ++fFrames;
+    fLastCommand = command;
+    fLastContext = context;
+    return ReadAnswer(command, context, answerSize, expected);
+}
+
+void TPrinterExchange::Expect(quint16 command, const QByteArray &frame, const QByteArray &expected,
+                              const QString &context)
+{
+    const QByteArray answer = Transmit(command, frame, context, int(expected.size()), expected);
+    if (answer != expected)
+        throw TProtocolMismatch(command, context, expected, answer);
+}
+
+QByteArray TPrinterExchange::PollWhile(quint16 command, const QList<QByteArray> &waiting, const QString &context,
+                                       int timeoutMs, int intervalMs)
+{
+    const QByteArray poll = fCodec.Bare(CmdRepeat);
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const QByteArray answer = Send(command, poll, context + u", 0x7FFF"_s);
+        if (!waiting.contains(answer))
+            return answer;
+        if (deadline.hasExpired())
+            throw TProtocolMismatch(command, context, {}, answer, u"zadanie archiwizatora nie skończyło się w czasie"_s);
+        QThread::msleep(intervalMs);
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include "PrinterFrames.h"
+
+class IPrinterPort;
+
+// One frame out, one answer in, as the printer's firmware talks: it never sends before the
+// previous answer is complete, and any answer it does not expect ends the session.
+class TPrinterExchange
+{
+public:
+    TPrinterExchange(IPrinterPort &port, const TervioLink::TFrameCodec &codec, int answerTimeoutMs);
+
+    // Sends the frame and returns the answer. answerSize is the answer's whole size when the
+    // command fixes it; 0 takes it from the answer's Length field.
+    QByteArray Send(quint16 command, const QByteArray &frame, const QString &context, int answerSize = 0);
+    // Sends the frame and requires exactly the expected answer.
+    void Expect(quint16 command, const QByteArray &frame, const QByteArray &expected, const QString &context);
+    // Polls with 0x7FFF while the answer is one of `waiting` and returns the first other answer.
+    QByteArray PollWhile(quint16 command, const QList<QByteArray> &waiting, const QString &context,
+                         int timeoutMs, int intervalMs);
+
+    qint64 Frames() const { return fFrames; }
+
+private:
+    QByteArray Transmit(quint16 command, const QByteArray &frame, const QString &context, int answerSize,
+                        const QByteArray &expected);
+    QByteArray ReadAnswer(quint16 command, const QString &context, int answerSize, const QByteArray &expected);
+
+    IPrinterPort &fPort;
+    const TervioLink::TFrameCodec &fCodec;
+    const int fAnswerTimeoutMs;
+    qint64 fFrames = 0;
+    quint16 fLastCommand = 0;
+    QString fLastContext;
+};

@@ -1,0 +1,160 @@
+#include <cstdio>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include "PrinterFrames.h"
+#include "PrinterPort.h"
+#include "PrinterSession.h"
+#include "TDF_Params_class.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int ExitMismatch = 1;
+constexpr int ExitFailure = 2;
+constexpr double BytesPerMegabyte = 1e6;
+constexpr qint64 KiloByte = 1024;
+
+int Fail(int code, const QString &message)
+{
+    std::fprintf(stderr, "\ntervio-sim: %s\n", qPrintable(message));
+    return code;
+}
+
+// "300000", "300K", "200M".
+qint64 ByteCount(const QString &text, bool &ok)
+{
+    QString digits = text.trimmed().toUpper();
+    qint64 unit = 1;
+    if (digits.endsWith(u'K'))
+        unit = KiloByte;
+    else if (digits.endsWith(u'M'))
+        unit = KiloByte * KiloByte;
+    if (unit > 1)
+        digits.chop(1);
+    const qint64 value = digits.toLongLong(&ok);
+    ok = ok && value > 0;
+    return value * unit;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"tervio-sim"_s);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Wirtualna drukarka Tervio 38KX: wysyła do archiwizatora kopie wydruków kolejnych dni, etykietę "
+        u"nośnika i klucz nośnika, sprawdzając każdą odpowiedź."_s);
+    parser.addHelpOption();
+    parser.addPositionalArgument(u"port"_s, u"Ścieżka portu szeregowego (np. /dev/pts/3, /dev/ttyUSB0)."_s);
+    parser.addOptions({
+        {u"days"_s, u"Liczba dni (domyślnie 3)."_s, u"n"_s},
+        {u"first-report"_s, u"Numer pierwszego raportu dobowego (domyślnie 1)."_s, u"n"_s},
+        {u"first-date"_s, u"Data pierwszego raportu, rrrr-mm-dd (domyślnie tyle dni przed dziś)."_s, u"date"_s},
+        {u"printer"_s, u"Numer unikatowy drukarki (domyślnie \"TRV 00012345\")."_s, u"number"_s},
+        {u"nip"_s, u"NIP użytkownika drukarki."_s, u"nip"_s},
+        {u"medium"_s, u"Numer nośnika (domyślnie 1)."_s, u"n"_s},
+        {u"fresh"_s, u"Rozpocznij istniejący nośnik od nowa."_s},
+        {u"seed"_s, u"Ziarno generatora wydruków (domyślnie 1)."_s, u"n"_s},
+        {u"receipts"_s, u"Liczba paragonów dziennie (domyślnie 20)."_s, u"n"_s},
+        {u"day-bytes"_s, u"Najmniejszy rozmiar kopii dnia, np. 300K, 200M."_s, u"size"_s},
+        {u"part-send-every"_s, u"Co n-ty dzień wysyłany w trybie częściowym (domyślnie 0: żaden)."_s, u"n"_s},
+        {u"leftovers"_s, u"Zostaw przerwane kopie (numer 9999 i tryb częściowy) do usunięcia przy kluczu."_s},
+        {u"keep-open"_s, u"Nie zamykaj nośnika (bez etykiety zamknięcia i klucza)."_s},
+        {u"no-label"_s, u"Nie wysyłaj etykiety nośnika."_s},
+        {u"no-verify"_s, u"Nie sprawdzaj skrótów zapisanych plików poleceniem 0x0007."_s},
+        {u"speed"_s, u"Przełącz łącze na prędkość o tym indeksie (0-5) przed sesją."_s, u"index"_s},
+        {u"card"_s, u"Folder, w którym drukarka zachowuje własną kopię nośnika."_s, u"folder"_s},
+        {u"frame-key"_s, u"Klucz szyfru ramek; domyślnie z ustawień (PELVARO_SETTINGS)."_s, u"key"_s},
+        {u"timeout"_s, u"Czas oczekiwania na odpowiedź w ms (domyślnie 3000)."_s, u"ms"_s},
+        {u"quiet"_s, u"Bez wiersza postępu."_s},
+    });
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1)
+        return Fail(ExitFailure, u"Podaj jedną ścieżkę portu szeregowego."_s);
+
+    TSessionOptions options;
+    bool ok = true;
+    const auto number = [&](const QString &name, int fallback, int low) {
+        if (!parser.isSet(name))
+            return fallback;
+        bool good = false;
+        const int value = parser.value(name).toInt(&good);
+        if (!good || value < low)
+            ok = false;
+        return value;
+    };
+    options.Days = number(u"days"_s, options.Days, 1);
+    options.FirstReport = number(u"first-report"_s, options.FirstReport, 1);
+    options.DiskNumber = number(u"medium"_s, options.DiskNumber, 1);
+    options.ReceiptsPerDay = number(u"receipts"_s, options.ReceiptsPerDay, 0);
+    options.PartSendEvery = number(u"part-send-every"_s, options.PartSendEvery, 0);
+    options.SpeedIndex = number(u"speed"_s, options.SpeedIndex, 0);
+    options.AnswerTimeoutMs = number(u"timeout"_s, options.AnswerTimeoutMs, 1);
+    if (!ok)
+        return Fail(ExitFailure, u"Nieprawidłowa wartość liczbowa opcji."_s);
+    if (parser.isSet(u"seed"_s)) {
+        options.Seed = parser.value(u"seed"_s).toULongLong(&ok);
+        if (!ok)
+            return Fail(ExitFailure, u"Nieprawidłowe ziarno: %1"_s.arg(parser.value(u"seed"_s)));
+    }
+    if (parser.isSet(u"day-bytes"_s)) {
+        options.DayBytes = ByteCount(parser.value(u"day-bytes"_s), ok);
+        if (!ok)
+            return Fail(ExitFailure, u"Nieprawidłowy rozmiar: %1"_s.arg(parser.value(u"day-bytes"_s)));
+    }
+    options.FirstDate = QDate::currentDate().addDays(-options.Days);
+    if (parser.isSet(u"first-date"_s)) {
+        options.FirstDate = QDate::fromString(parser.value(u"first-date"_s), Qt::ISODate);
+        if (!options.FirstDate.isValid())
+            return Fail(ExitFailure, u"Nieprawidłowa data: %1"_s.arg(parser.value(u"first-date"_s)));
+    }
+    if (parser.isSet(u"printer"_s))
+        options.CashRegister = parser.value(u"printer"_s);
+    if (parser.isSet(u"nip"_s))
+        options.Nip = parser.value(u"nip"_s);
+    options.Fresh = parser.isSet(u"fresh"_s);
+    options.Leftovers = parser.isSet(u"leftovers"_s);
+    options.CloseMedium = !parser.isSet(u"keep-open"_s);
+    options.Label = !parser.isSet(u"no-label"_s);
+    options.Verify = !parser.isSet(u"no-verify"_s);
+    options.CardFolder = parser.value(u"card"_s);
+
+    if (parser.isSet(u"frame-key"_s)) {
+        options.FrameKey = parser.value(u"frame-key"_s).toLatin1();
+    } else {
+        const TDF_Params params(false);
+        options.FrameKey = params.FrameKey();
+        if (options.FrameKey.isEmpty())
+            return Fail(ExitFailure, params.FrameKeyError());
+    }
+
+    const bool quiet = parser.isSet(u"quiet"_s);
+    try {
+        TSerialPrinterPort port(parser.positionalArguments().constFirst());
+        const TSessionSummary summary = RunPrinterSession(
+            port, options, [quiet](int day, int days, qint64 bytes, double seconds) {
+                if (quiet)
+                    return;
+                std::fprintf(stderr, "\rDzień %d z %d, %.2f MB, %.2f MB/s   ", day, days, bytes / BytesPerMegabyte,
+                             seconds > 0 ? bytes / BytesPerMegabyte / seconds : 0.0);
+            });
+        if (!quiet)
+            std::fprintf(stderr, "\n");
+        std::printf("Dni: %d, bajty: %lld, ramki: %lld, czas: %.3f s (przesyłanie %.3f s), MB/s: %.2f\n",
+                    summary.Days, static_cast<long long>(summary.TextBytes), static_cast<long long>(summary.Frames),
+                    summary.Seconds, summary.TransferSeconds, summary.MegabytesPerSecond());
+        if (!summary.DiskKey.isEmpty())
+            std::printf("Klucz nośnika: %s\n", qPrintable(TervioLink::HexText(summary.DiskKey)));
+    } catch (const TProtocolMismatch &e) {
+        return Fail(ExitMismatch, e.Message());
+    } catch (const std::exception &e) {
+        return Fail(ExitFailure, ErrorText(e));
+    }
+    return 0;
+}
