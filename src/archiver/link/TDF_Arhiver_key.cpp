@@ -140,7 +140,7 @@ void TDF_Arhiver::Answer_0x8019()
             return;
         }
         const QString medium = fParams.CurrentDiskDirectory();
-        fDiskSkt = KeyFilePath(medium, fDKParams.CashRegister, diskNumber);
+        fDiskSkt = KeyFilePath(medium, fDKParams.CashRegister.toUpper(), diskNumber);
         TEncodedKey encodedKey{};
         std::copy_n(Ana() + Cmd19EncodedKey, EncodedKeySize, encodedKey.begin());
         WriteDigestFile(fDiskSkt, encodedKey, fDKParams.sha1Key, *fCipher);

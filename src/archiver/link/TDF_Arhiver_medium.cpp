@@ -103,7 +103,7 @@ bool TDF_Arhiver::CheckReportDate(int year, int month, int day, TDateVariant var
 
 void TDF_Arhiver::SelectMedium(const QString &number, int diskNumber)
 {
-    const QString folder = MediumFolderPath(fParams.ArchiveDirectory(), number, diskNumber);
+    const QString folder = MediumFolderPath(fParams.ArchiveDirectory(), number.toUpper(), diskNumber);
     if (!QFileInfo(folder).isDir())
         return;
     auto lock = fParams.Lock();
@@ -142,7 +142,9 @@ void TDF_Arhiver::Answer_0x8002()
             if (!CheckCashRegister(number) || diskNumber < MinDiskNumber || diskNumber > MaxDiskNumber) {
                 SetState(st_invalid);
             } else {
-                const QString folder = MediumFolderPath(fParams.ArchiveDirectory(), number, diskNumber);
+                // The printer may send the number in small letters; names are in capitals.
+                const QString folder =
+                    MediumFolderPath(fParams.ArchiveDirectory(), number.toUpper(), diskNumber);
                 if (QFileInfo(folder).isDir() && !keepExisting) {
                     const int started = fRDParams.Result.load(std::memory_order_acquire);
                     if (started != ResultNone && fRDParams.Directory != folder) {

@@ -99,7 +99,7 @@ void TDF_Arhiver::Answer_0x8003()
 
         QString path;
         if (report == NoMediumReportNumber) {
-            path = NoMediumReportPath(fParams.ArchiveDirectory(), number);
+            path = NoMediumReportPath(fParams.ArchiveDirectory(), number.toUpper());
         } else if (report == UnknownReportNumber) {
             path = UnknownReportPath(base);
         } else if (mode == PartSendMode) {

@@ -158,7 +158,9 @@ int TThreadFunc::FileSHA1(TthrFileSHA1Params &p)
 {
     p.CashRegister = CashRegisterFolderForm(p.CashRegister);
     const QString archive = fParams.ArchiveDirectory();
-    const QString medium = MediumFolderPath(archive, p.CashRegister, p.DiskNumber);
+    // Names carry the number in capitals: a file system that minds case must find what one
+    // that does not would.
+    const QString medium = MediumFolderPath(archive, p.CashRegister.toUpper(), p.DiskNumber);
     QString textPath;
     QString digestPath;
     if (p.ReportDate.Year == 0) {
@@ -170,7 +172,7 @@ int TThreadFunc::FileSHA1(TthrFileSHA1Params &p)
             ? ReportFilePath(DateFolderPath(medium, p.ReportDate.Year, p.ReportDate.Month,
                                             p.ReportDate.Day),
                              p.FiscalReport)
-            : NoMediumReportPath(archive, p.CashRegister);
+            : NoMediumReportPath(archive, p.CashRegister.toUpper());
         digestPath = DigestFilePath(textPath);
     }
     const TSha1 digest = *Sha1OfFile(textPath);

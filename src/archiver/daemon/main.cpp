@@ -1,0 +1,101 @@
+// sarvikd: the archiver without a tray, for servers, demos and tests. Reads the same settings as
+// the tray program (PELVARO_SETTINGS names the INI file elsewhere than Windows) and holds the same
+// single-instance lock.
+
+#include <csignal>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QLockFile>
+#include <QSocketNotifier>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "AppError.h"
+#include "ArchiverInstance.h"
+#include "DaemonLog.h"
+#include "TDF_Params_class.h"
+#include "TSerialLink.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+int gSignalPipe[2] = {-1, -1};
+
+void OnStopSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(gSignalPipe[0], &byte, 1);
+}
+
+// SIGINT and SIGTERM end the event loop through a socket the loop watches.
+bool WatchStopSignals(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalPipe) != 0)
+        return false;
+    auto *notifier = new QSocketNotifier(gSignalPipe[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+        notifier->setEnabled(false);
+        char byte = 0;
+        [[maybe_unused]] const auto got = ::read(gSignalPipe[1], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
+constexpr int ExitAlreadyRunning = 3;
+constexpr int ExitNoKey = 2;
+constexpr int ExitError = 1;
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    app.setApplicationName(u"sarvikd"_s);
+
+    QLockFile instance(ArchiverLockPath());
+    instance.setStaleLockTime(0);
+    if (!instance.tryLock(0)) {
+        TDaemonLog::Line(QString::fromUtf16(ArchiverAlreadyRunning));
+        return ExitAlreadyRunning;
+    }
+    if (!WatchStopSignals(app)) {
+        TDaemonLog::Line(u"Nie można obsłużyć sygnałów zakończenia."_s);
+        return ExitError;
+    }
+
+    std::unique_ptr<TDF_Params> params;
+    try {
+        params = std::make_unique<TDF_Params>(true);
+    } catch (const std::exception &e) {
+        TDaemonLog::Line(u"Nie można odczytać ustawień: "_s + ErrorText(e));
+        return ExitError;
+    }
+    if (params->FrameKey().isEmpty()) {
+        TDaemonLog::Line(params->FrameKeyError());
+        return ExitNoKey;
+    }
+
+    int rc = 0;
+    {
+        TDaemonLog log;
+        TSerialLink link(*params);
+        QObject::connect(&link, &TSerialLink::PortStateChanged, &log, &TDaemonLog::PortState);
+        QObject::connect(&link, &TSerialLink::CommandAnswered, &log, &TDaemonLog::Command);
+        TDaemonLog::Line(u"archiwum: "_s + params->ArchiveDirectory());
+        link.Start();
+        rc = app.exec();
+        // Waits for running tasks, closes the port and frees the archiver before the settings go.
+        link.Stop();
+    }
+    params.reset();
+    TDaemonLog::Line(u"zakończono"_s);
+    return rc;
+}

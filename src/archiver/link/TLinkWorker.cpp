@@ -1,0 +1,83 @@
+#include "TLinkWorker.h"
+
+#include "TDF_Arhiver_class.h"
+#include "TDF_Params_class.h"
+#include "TSerialTransport.h"
+
+namespace {
+constexpr int PortPollMs = 1000;
+}
+
+TLinkWorker::TLinkWorker(TDF_Params &params, TArchiverEnv env) : fParams(params), fEnv(std::move(env))
+{
+}
+
+TLinkWorker::~TLinkWorker() = default;
+
+void TLinkWorker::Init()
+{
+    fPort = std::make_unique<QSerialPort>();
+    fFrameTimer = std::make_unique<QTimer>();
+    fPollTimer = std::make_unique<QTimer>();
+    fTransport = std::make_unique<TSerialTransport>(*fPort);
+    fTimerSeam = std::make_unique<TQtFrameTimer>(*fFrameTimer);
+    fEngine = std::make_unique<TDF_Arhiver>(fParams, *fTransport, *fTimerSeam, fEnv);
+
+    connect(fEngine.get(), &TDF_Arhiver::OnDeviceChange, this, &TLinkWorker::OnDeviceChange);
+    connect(fEngine.get(), &TDF_Arhiver::BaudRateChanged, this, &TLinkWorker::BaudRateChanged);
+    connect(fEngine.get(), &TDF_Arhiver::CommandAnswered, this, &TLinkWorker::CommandAnswered);
+    connect(fEngine.get(), &TDF_Arhiver::PortStateChanged, this, &TLinkWorker::PortStateChanged);
+    connect(fPort.get(), &QSerialPort::readyRead, this, &TLinkWorker::ReadPort);
+    connect(fPort.get(), &QSerialPort::errorOccurred, this, &TLinkWorker::PortError);
+    connect(fFrameTimer.get(), &QTimer::timeout, fEngine.get(), &TDF_Arhiver::FrameTimeout);
+    connect(fPollTimer.get(), &QTimer::timeout, this, &TLinkWorker::PollPorts);
+
+    TDF_Arhiver::ListComPorts(fKnownPorts, fParams.ComPort());
+    // The engine tried the port while its signals had no listener yet: report where it stands.
+    Q_EMIT PortStateChanged(fEngine->IsPortOpen(), fParams.ComPort(), fParams.ComPortError());
+    Q_EMIT OnDeviceChange();
+    fPollTimer->start(PortPollMs);
+}
+
+void TLinkWorker::Shutdown()
+{
+    if (fPollTimer)
+        fPollTimer->stop();
+    fEngine.reset();   // waits for its tasks and closes the port
+    fTimerSeam.reset();
+    fTransport.reset();
+    fFrameTimer.reset();
+    fPollTimer.reset();
+    fPort.reset();
+}
+
+void TLinkWorker::ReadPort()
+{
+    while (fEngine && fPort->isOpen() && fPort->bytesAvailable() > 0) {
+        const qint64 got = fPort->read(fReadChunk.data(), qint64(fReadChunk.size()));
+        if (got <= 0)
+            break;
+        fEngine->PortRxChar(fReadChunk.data(), got);
+    }
+}
+
+void TLinkWorker::PollPorts()
+{
+    // Stands in for the system's device-change message: run its steps when the list changed,
+    // or while the configured port is present but closed.
+    QStringList ports;
+    const QString configured = fParams.ComPort();
+    TDF_Arhiver::ListComPorts(ports, configured);
+    const bool changed = ports != fKnownPorts;
+    fKnownPorts = ports;
+    if (changed || (!fEngine->IsPortOpen() && TDF_Arhiver::IsComPort(configured)))
+        fEngine->DeviceChanged();
+}
+
+void TLinkWorker::PortError(QSerialPort::SerialPortError error)
+{
+    // A device that went away (an unplugged adapter, a pseudo-terminal whose other end closed)
+    // leaves the port useless: close it; the poll reopens it when the device is back.
+    if (error == QSerialPort::ResourceError && fEngine)
+        fEngine->ClosePort();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include <QObject>
+#include <QSerialPort>
+#include <QStringList>
+#include <QTimer>
+
+#include "ArchiverEnv.h"
+
+class TDF_Params;
+class TDF_Arhiver;
+class TSerialTransport;
+class TQtFrameTimer;
+
+// The objects of the link thread; created by Init and freed by Shutdown on that thread.
+class TLinkWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    TLinkWorker(TDF_Params &params, TArchiverEnv env);
+    ~TLinkWorker() override;
+
+    void Init();
+    void Shutdown();
+    TDF_Arhiver *Engine() const { return fEngine.get(); }
+
+Q_SIGNALS:
+    void OnDeviceChange();
+    void BaudRateChanged(int index);
+    void CommandAnswered(quint16 command, int state);
+    void PortStateChanged(bool open, const QString &port, const QString &error);
+
+private:
+    void ReadPort();
+    void PollPorts();
+    void PortError(QSerialPort::SerialPortError error);
+
+    TDF_Params &fParams;
+    TArchiverEnv fEnv;
+    std::unique_ptr<QSerialPort> fPort;
+    std::unique_ptr<QTimer> fFrameTimer;
+    std::unique_ptr<QTimer> fPollTimer;
+    std::unique_ptr<TSerialTransport> fTransport;
+    std::unique_ptr<TQtFrameTimer> fTimerSeam;
+    std::unique_ptr<TDF_Arhiver> fEngine;
+    QStringList fKnownPorts;
+    std::array<char, 4096> fReadChunk{};
+};

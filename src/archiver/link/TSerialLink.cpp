@@ -1,0 +1,75 @@
+#include "TSerialLink.h"
+
+#include "TDF_Arhiver_class.h"
+#include "TLinkWorker.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+TSerialLink::TSerialLink(TDF_Params &params, TArchiverEnv env, QObject *parent)
+    : QObject(parent), fParams(params), fEnv(std::move(env))
+{
+    fThread.setObjectName(u"serial-link"_s);
+}
+
+TSerialLink::~TSerialLink()
+{
+    Stop();
+}
+
+void TSerialLink::Start()
+{
+    if (fWorker)
+        return;
+    fWorker = new TLinkWorker(fParams, fEnv);
+    fWorker->moveToThread(&fThread);
+    connect(fWorker, &TLinkWorker::OnDeviceChange, this, &TSerialLink::OnDeviceChange);
+    connect(fWorker, &TLinkWorker::BaudRateChanged, this, &TSerialLink::BaudRateChanged);
+    connect(fWorker, &TLinkWorker::CommandAnswered, this, &TSerialLink::CommandAnswered);
+    connect(fWorker, &TLinkWorker::PortStateChanged, this, &TSerialLink::PortStateChanged);
+    fThread.start(QThread::HighestPriority);
+    QMetaObject::invokeMethod(fWorker, &TLinkWorker::Init, Qt::BlockingQueuedConnection);
+}
+
+void TSerialLink::Stop()
+{
+    if (!fWorker)
+        return;
+    QMetaObject::invokeMethod(fWorker, &TLinkWorker::Shutdown, Qt::BlockingQueuedConnection);
+    fThread.quit();
+    fThread.wait();
+    delete fWorker;
+    fWorker = nullptr;
+}
+
+bool TSerialLink::IsPortOpen() const
+{
+    return fWorker && fWorker->Engine() && fWorker->Engine()->IsPortOpen();
+}
+
+bool TSerialLink::IsConnected() const
+{
+    return fWorker && fWorker->Engine() && fWorker->Engine()->IsConnected();
+}
+
+bool TSerialLink::IsReport() const
+{
+    return fWorker && fWorker->Engine() && fWorker->Engine()->IsReport();
+}
+
+void TSerialLink::SetBaudRate(int index)
+{
+    if (fWorker)
+        QMetaObject::invokeMethod(fWorker, [worker = fWorker, index] {
+            if (worker->Engine())
+                worker->Engine()->SetBaudRate(index);
+        });
+}
+
+void TSerialLink::ReopenPort()
+{
+    if (fWorker)
+        QMetaObject::invokeMethod(fWorker, [worker = fWorker] {
+            if (worker->Engine())
+                worker->Engine()->ReopenPort();
+        }, Qt::BlockingQueuedConnection);
+}

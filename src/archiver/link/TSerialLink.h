@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include "ArchiverEnv.h"
+
+class TDF_Params;
+class TLinkWorker;
+
+// Runs the archiver on its own thread, which owns the serial port, the frame timer, the 1-second
+// poll of the port list and the engine. Signals arrive on the thread that owns this object.
+class TSerialLink : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TSerialLink(TDF_Params &params, TArchiverEnv env = {}, QObject *parent = nullptr);
+    // Stops the link if it still runs.
+    ~TSerialLink() override;
+
+    // Starts the thread and returns once the configured port has been tried.
+    void Start();
+    // Waits for running tasks, closes the port, frees the engine and ends the thread.
+    void Stop();
+
+    bool IsPortOpen() const;
+    bool IsConnected() const;
+    bool IsReport() const;
+    // Switches the link speed to LinkSpeeds[index] (the tray's speed menu).
+    void SetBaudRate(int index);
+    // Closes and reopens the configured port at 115,200 bit/s (after the options dialog).
+    void ReopenPort();
+
+Q_SIGNALS:
+    void OnDeviceChange();
+    void BaudRateChanged(int index);
+    void CommandAnswered(quint16 command, int state);
+    void PortStateChanged(bool open, const QString &port, const QString &error);
+
+private:
+    TDF_Params &fParams;
+    TArchiverEnv fEnv;
+    QThread fThread;
+    TLinkWorker *fWorker = nullptr;
+};

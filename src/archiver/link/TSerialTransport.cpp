@@ -1,0 +1,62 @@
+#include "TSerialTransport.h"
+
+#include <QSerialPort>
+
+bool TSerialTransport::Open(const QString &name)
+{
+    if (fPort.isOpen())
+        fPort.close();
+    fPort.setPortName(name);
+    fPort.setBaudRate(fSpeed);
+    fPort.setDataBits(QSerialPort::Data8);
+    fPort.setParity(QSerialPort::NoParity);
+    fPort.setStopBits(QSerialPort::OneStop);
+    fPort.setFlowControl(QSerialPort::NoFlowControl);
+    if (!fPort.open(QIODevice::ReadWrite))
+        return false;
+    // Some drivers refuse to change the lines (a pseudo-terminal has none); the port still works.
+    fPort.setDataTerminalReady(false);
+    fPort.setRequestToSend(false);
+    fPort.clearError();
+    return true;
+}
+
+void TSerialTransport::Close()
+{
+    fPort.close();
+}
+
+bool TSerialTransport::IsOpen() const
+{
+    return fPort.isOpen();
+}
+
+void TSerialTransport::Write(const quint8 *data, int size)
+{
+    fPort.write(reinterpret_cast<const char *>(data), size);
+    fPort.flush();
+}
+
+void TSerialTransport::PurgeInput()
+{
+    if (fPort.isOpen())
+        fPort.clear(QSerialPort::Input);
+}
+
+void TSerialTransport::PurgeOutput()
+{
+    if (fPort.isOpen())
+        fPort.clear(QSerialPort::Output);
+}
+
+void TSerialTransport::SetSpeed(qint32 bitsPerSecond)
+{
+    fSpeed = bitsPerSecond;
+    fPort.setBaudRate(bitsPerSecond);
+}
+
+TQtFrameTimer::TQtFrameTimer(QTimer &timer) : fTimer(timer)
+{
+    fTimer.setSingleShot(true);
+    fTimer.setTimerType(Qt::PreciseTimer);
+}

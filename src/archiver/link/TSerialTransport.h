@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QTimer>
+
+#include "LinkTransport.h"
+
+class QSerialPort;
+
+// The archiver's port: 8N1, no flow control, DTR and RTS off, at a speed set before or after
+// opening. Lives on the link thread with its port.
+class TSerialTransport final : public ILinkTransport
+{
+public:
+    explicit TSerialTransport(QSerialPort &port) : fPort(port) {}
+
+    bool Open(const QString &name) override;
+    void Close() override;
+    bool IsOpen() const override;
+    void Write(const quint8 *data, int size) override;
+    void PurgeInput() override;
+    void PurgeOutput() override;
+    void SetSpeed(qint32 bitsPerSecond) override;
+
+private:
+    QSerialPort &fPort;
+    qint32 fSpeed = 0;
+};
+
+// The frame timer on a single-shot QTimer of the link thread.
+class TQtFrameTimer final : public IFrameTimer
+{
+public:
+    explicit TQtFrameTimer(QTimer &timer);
+    void Start(int milliseconds) override { fTimer.start(milliseconds); }
+    void Stop() override { fTimer.stop(); }
+
+private:
+    QTimer &fTimer;
+};
