@@ -19,6 +19,7 @@ quint32 Zlib(const QByteArray &bytes)
 }
 
 struct KnownCase { const char *text; quint32 sum; };
+void PrintTo(const KnownCase &c, std::ostream *os) { *os << '"' << c.text << '"'; }
 class Adler32Known : public ::testing::TestWithParam<KnownCase> {};
 
 TEST_P(Adler32Known, MatchesRfc1950) // values as computed by zlib's adler32

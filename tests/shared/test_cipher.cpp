@@ -59,6 +59,7 @@ QByteArray OpenSslEncode(QByteArray key, QByteArray data)
 }
 
 struct VectorCase { const char *key, *plain, *cipher; };
+void PrintTo(const VectorCase &c, std::ostream *os) { *os << c.key << '/' << c.plain; }
 
 class BlowfishVectors : public ::testing::TestWithParam<VectorCase> {};
 

@@ -94,6 +94,7 @@ TEST_F(ParamsTest, EmptyStoreGivesEveryDefault)
 }
 
 struct MonthCase { QDate today; const char *from, *to; };
+void PrintTo(const MonthCase &c, std::ostream *os) { *os << c.from; }
 class ParamsMonthTest : public ParamsTest, public ::testing::WithParamInterface<MonthCase> {};
 
 TEST_P(ParamsMonthTest, DateDefaultsSpanTheCurrentMonth)
@@ -114,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Months, ParamsMonthTest,
 
 // In the expected folders "|" stands for the separator the reader appends.
 struct FolderCase { const char *ini, *archives, *reports; };
+void PrintTo(const FolderCase &c, std::ostream *os) { *os << c.archives << ' ' << c.reports; }
 class ParamsFolderTest : public ParamsTest, public ::testing::WithParamInterface<FolderCase> {};
 
 QString Expected(const char *folder)
@@ -256,6 +258,7 @@ TEST_F(ParamsTest, FailedWriteNamesTheValueOfItsGroup)
 }
 
 struct KeyCase { const char *ini; const char *key; const char *errorPart; };
+void PrintTo(const KeyCase &c, std::ostream *os) { *os << (*c.key ? "valid" : c.errorPart); }
 class ParamsFrameKeyTest : public ParamsTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(ParamsFrameKeyTest, FrameKeyIsSixteenPrintableAsciiCharacters)
