@@ -4,6 +4,9 @@
 
 #include <QLocale>
 
+#include "CodePage.h"
+#include "TestSupport.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace Fx {
@@ -70,6 +73,47 @@ QStringList Printout(const QString &date, const QString &numberText, const QStri
     if (withEnd)
         l << Marked(u"          ABC 12345678"_s, u"\t "_s);
     return l;
+}
+
+TLabel OpenLabel(int number, int from, const QString &fromDate)
+{
+    TLabel l;
+    l.Number = number;
+    l.From = from;
+    l.FromDate = fromDate;
+    return l;
+}
+
+TLabel ClosedLabel(int number, int from, const QString &fromDate, int to, const QString &toDate,
+                   std::vector<std::pair<QString, QString>> turnovers, int ramClears)
+{
+    TLabel l = OpenLabel(number, from, fromDate);
+    l.To = to;
+    l.ToDate = toDate;
+    l.Turnovers = std::move(turnovers);
+    l.RamClears = ramClears;
+    return l;
+}
+
+void WriteLabel(const QString &folder, const TLabel &label)
+{
+    QStringList l;
+    l << u"Numer nośnika: "_s + QString::number(label.Number).rightJustified(3, u'0');
+    l << u"Dane z drukarki o numerze unikatowym: "_s + label.CashRegister;
+    l << u"NIP użytkownika drukarki: 521-000-12-34"_s;
+    l << u"Raport początkowy: "_s + QString::number(label.From).rightJustified(4, u'0') + u" z dnia "_s + label.FromDate;
+    if (label.To > 0) {
+        l << u"Raport końcowy: "_s + QString::number(label.To).rightJustified(4, u'0') + u" z dnia "_s + label.ToDate;
+        l << u"Data zamknięcia nośnika:  "_s + label.ToDate + u"  22:00:00"_s;
+        for (const auto &[amount, currency] : label.Turnovers) {
+            l << u"Łączny obrót nośnika:"_s.leftJustified(22, u' ') + amount.rightJustified(14, u' ') + u' '
+                    + currency.leftJustified(10, u' ');
+            l << u"w tym PTU:"_s;
+        }
+        l << u"Zerowań RAM:"_s + QString::number(label.RamClears);
+    }
+    TestSupport::WriteFile(folder + u"/etykieta_"_s + QString::number(label.Number).rightJustified(3, u'0') + u".txt"_s,
+                           ToCp1250(QString(l.join(u"\r\n"_s) + u"\r\n"_s)));
 }
 
 } // namespace Fx

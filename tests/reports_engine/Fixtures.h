@@ -64,4 +64,23 @@ struct TItem
 QStringList Printout(const QString &date, const QString &numberText, const QString &time,
                      bool fiscal, const std::vector<TItem> &items, bool withEnd = true);
 
+struct TLabel
+{
+    int Number = 1;
+    int From = 1;
+    QString FromDate;
+    int To = 0;                 // 0: the medium is open (four lines)
+    QString ToDate;
+    std::vector<std::pair<QString, QString>> Turnovers;   // amount "1234,50", currency
+    int RamClears = 0;
+    QString CashRegister = QStringLiteral("ABC 12345678");
+};
+
+TLabel OpenLabel(int number, int from, const QString &fromDate);
+TLabel ClosedLabel(int number, int from, const QString &fromDate, int to, const QString &toDate,
+                   std::vector<std::pair<QString, QString>> turnovers = {}, int ramClears = 0);
+
+// The label file etykieta_NNN.txt in Windows-1250, written into folder.
+void WriteLabel(const QString &folder, const TLabel &label);
+
 } // namespace Fx
