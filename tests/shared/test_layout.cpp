@@ -1,3 +1,7 @@
+#include <cctype>
+#include <string>
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -53,7 +57,13 @@ INSTANTIATE_TEST_SUITE_P(
         TNameCase{u"9999.txt", K::ReportFile, true}, TNameCase{u"0001.Txt", K::ReportFile, true},
         TNameCase{u"12.txt", K::ReportFile, false}, TNameCase{u"0000.txt", K::ReportFile, false},
         TNameCase{u"00012.txt", K::ReportFile, false}, TNameCase{u"0012.skt", K::ReportFile, false},
-        TNameCase{u"0012xtxt", K::ReportFile, false}, TNameCase{u"+012.txt", K::ReportFile, false}));
+        TNameCase{u"0012xtxt", K::ReportFile, false}, TNameCase{u"+012.txt", K::ReportFile, false}),
+    [](const auto &info) {
+        std::string name = std::to_string(info.index) + "_";
+        for (const char16_t ch : std::u16string_view(info.param.name))
+            name += (ch < 0x80 && std::isalnum(static_cast<int>(ch))) ? static_cast<char>(ch) : '_';
+        return name;
+    });
 
 TEST(CashRegisterForms, ShownAndFolderFormsAreCheckedAndConverted)
 {
