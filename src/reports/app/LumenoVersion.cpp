@@ -1,0 +1,9 @@
+#include "LumenoVersion.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+TVersionInfo LumenoVersionInfo()
+{
+    return TVersionInfo{u"DF Tervio 38KX - Raporty"_s, u"1.5.2.0"_s,
+                        u"Copyright © Maltorvia. Wszelkie prawa zastrzeżone."_s};
+}

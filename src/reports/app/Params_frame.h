@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ReportScreen.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The settings screen: the reports folder, kept in memory until "Zapisz".
+class TframeParams : public TReportScreen
+{
+    Q_OBJECT
+
+public:
+    // executableDir is the folder "Domyślne" restores (the program's own folder).
+    TframeParams(QWidget *owner, TDF_Params *params, QString executableDir = {});
+
+    // True when the last "Zapisz" changed the reports folder.
+    bool Changed = false;
+
+    void btnDirClick();
+    void btnDefaultClick();
+    void btnSaveClick();
+    void btnCancelClick();
+
+private:
+    TDF_Params *FParams;
+    QString fExecutableDir;
+    QLabel *lbVersion;
+    QLineEdit *edArchDir;
+    QPushButton *btnDir;
+    QPushButton *btnSave;
+    QPushButton *btnCancel;
+    QPushButton *btnDefault;
+};

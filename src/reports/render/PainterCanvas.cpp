@@ -1,0 +1,146 @@
+#include "PainterCanvas.h"
+
+#include <cmath>
+
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPdfWriter>
+#include <QPrinter>
+
+#include "AppError.h"
+#include "ReportFont.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int PdfResolution = 1200;
+
+QPageSize PageSizeOf(QSize paper)
+{
+    if (paper == A4PortraitUnits)
+        return QPageSize(QPageSize::A4);
+    return QPageSize(QSizeF(paper.width() / UnitsPerMillimetre, paper.height() / UnitsPerMillimetre),
+                     QPageSize::Millimeter);
+}
+
+// Makes the painter draw in units from the paper's corner.
+void ScaleToUnits(QPainter &painter, QPaintDevice &device)
+{
+    painter.scale(double(device.logicalDpiX()) / UnitsPerInch,
+                  double(device.logicalDpiY()) / UnitsPerInch);
+}
+
+} // namespace
+
+TPainterCanvas::TPainterCanvas(QPagedPaintDevice *device) : fDevice(device), fFont(ReportFont())
+{
+}
+
+void TPainterCanvas::Clear()
+{
+    fPagesDone = 0;
+}
+
+void TPainterCanvas::SetFont(const QFont &font)
+{
+    fFont = font;
+}
+
+void TPainterCanvas::SetPaper(QSize size)
+{
+    fPaper = size;
+}
+
+QSize TPainterCanvas::Paper() const
+{
+    return fPaper;
+}
+
+void TPainterCanvas::BeginDoc()
+{
+    fDevice->setPageLayout(QPageLayout(PageSizeOf(fPaper), QPageLayout::Portrait, QMarginsF()));
+    if (!fPainter.begin(fDevice))
+        throw TAppError(u"Nie można rozpocząć wydruku."_s);
+    ScaleToUnits(fPainter, *fDevice);
+    fPainter.setFont(FontForUnitPainter(fFont, fDevice->logicalDpiY()));
+    fPainter.setPen(Qt::black);
+    fAscent = TUnitFontMetrics(fFont).Ascent();
+    fPagesDone = 0;
+}
+
+void TPainterCanvas::NewPage()
+{
+    fDevice->newPage();
+    ++fPagesDone;
+}
+
+void TPainterCanvas::EndDoc()
+{
+    if (fPainter.isActive()) {
+        fPainter.end();
+        ++fPagesDone;
+    }
+}
+
+void TPainterCanvas::TextOut(int x, int y, const QString &text)
+{
+    fPainter.drawText(QPointF(x, y + fAscent), text);
+}
+
+int TPainterCanvas::TextWidth(const QString &text) const
+{
+    return int(std::lround(TUnitFontMetrics(fFont).Width(text)));
+}
+
+int TPainterCanvas::TextHeight(const QString &) const
+{
+    return int(std::lround(TUnitFontMetrics(fFont).Height()));
+}
+
+int TPainterCanvas::TotalPages() const
+{
+    return fPagesDone;
+}
+
+TPdfCanvas::TPdfCanvas(const QString &fileName, const QString &title)
+    : TPainterCanvas(nullptr), fFileName(fileName), fTitle(title)
+{
+}
+
+TPdfCanvas::~TPdfCanvas() = default;
+
+void TPdfCanvas::BeginDoc()
+{
+    fWriter = std::make_unique<QPdfWriter>(fFileName);
+    fWriter->setResolution(PdfResolution);
+    fWriter->setTitle(fTitle);
+    fWriter->setCreator(u"Lumeno"_s);
+    SetDevice(fWriter.get());
+    try {
+        TPainterCanvas::BeginDoc();
+    } catch (const TAppError &) {
+        throw TAppError(u"Nie można utworzyć pliku %1."_s.arg(fFileName));
+    }
+}
+
+void PrintReportDocument(QPrinter &printer, const TReportDocument &doc, int from, int to)
+{
+    from = std::max(from, 1);
+    to = std::min(to, int(doc.Pages.size()));
+    if (from > to)
+        return;
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw TAppError(u"Nie można rozpocząć wydruku na drukarce %1."_s.arg(printer.printerName()));
+    for (int page = from; page <= to; ++page) {
+        if (page > from)
+            printer.newPage();
+        painter.save();
+        ScaleToUnits(painter, printer);
+        PaintReportPage(painter, doc, page - 1);
+        painter.restore();
+    }
+    painter.end();
+}

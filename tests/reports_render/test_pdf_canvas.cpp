@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "PainterCanvas.h"
+#include "RenderReportPages.h"
+#include "ReportFont.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString RunTool(const QString &tool, const QStringList &args)
+{
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The text of each page, as pdftotext reads it back.
+QStringList PdfPages(const QString &file)
+{
+    QStringList pages = RunTool(u"pdftotext"_s, {u"-layout"_s, file, u"-"_s}).split(u'\f');
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// A receipt-like print block of n lines.
+QStringList Receipt(int number, int n)
+{
+    QStringList lines{u"PARAGON FISKALNY %1\t"_s.arg(number)};
+    for (int i = 1; i < n; ++i)
+        lines << u"Towar %1 x 1,00 %2,00 A"_s.arg(i).arg(number);
+    return lines;
+}
+
+TEST(ReportFont, FitsThreeColumnsOfFortyTwoCharactersAcrossA4)
+{
+    const TUnitFontMetrics metrics(ReportFont());
+    const double column = metrics.Width(QString(ReportColumns, u' '));
+    const int frameWidth = ReportTextFrame().width();
+    EXPECT_LE(3 * column + 2 * ColumnGap, frameWidth) << ReportFontFamily().toStdString();
+    EXPECT_GT(4 * column + 3 * ColumnGap, frameWidth);
+    // About 53 mm, as with Courier New.
+    EXPECT_NEAR(column, 5334, 150);
+    EXPECT_GT(metrics.Height(), 200);
+    EXPECT_LT(metrics.Height(), 300);
+}
+
+TEST(PdfCanvas, WritesA4PagesWithFootersAndTheLinesReadBack)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"report.pdf"_s);
+    QStringList lines;
+    for (int r = 1; r <= 30; ++r)
+        lines += Receipt(r, 20);
+    {
+        TPdfCanvas canvas(file, u"Raport"_s);
+        RenderReportPages(canvas, lines, true);
+        EXPECT_EQ(canvas.TotalPages(), 2);
+    }
+    const QString info = RunTool(u"pdfinfo"_s, {file});
+    EXPECT_TRUE(info.contains(u"Pages:           2"_s)) << info.toStdString();
+    EXPECT_TRUE(info.contains(u"pts (A4)"_s)) << info.toStdString();
+
+    const QStringList pages = PdfPages(file);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(u"Strona 1 z 2"_s));
+    EXPECT_TRUE(pages[1].contains(u"Strona 2 z 2"_s));
+    EXPECT_TRUE(pages[0].contains(u"PARAGON FISKALNY 1"_s));
+    EXPECT_TRUE(pages[0].contains(u"Towar 19 x 1,00 1,00 A"_s));
+    EXPECT_TRUE(pages[1].contains(u"PARAGON FISKALNY 30"_s));
+}
+
+TEST(PdfCanvas, UnwritableFileIsAnErrorNamingTheFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"missing/sub/report.pdf"_s);
+    TPdfCanvas canvas(file);
+    try {
+        RenderReportPages(canvas, {u"x"_s}, false);
+        FAIL() << "no error";
+    } catch (const std::exception &e) {
+        EXPECT_NE(std::string(e.what()).find("missing/sub/report.pdf"), std::string::npos) << e.what();
+    }
+}
+
+} // namespace
