@@ -100,12 +100,15 @@ void WalkReportFiles(const QString &diskFolder, const TDateBounds *bounds, const
     }
 }
 
+bool LessWithoutCase(const QString &a, const QString &b)
+{
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
 void SortWithoutCase(QStringList &list)
 {
-    std::sort(list.begin(), list.end(), [](const QString &a, const QString &b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+    std::sort(list.begin(), list.end(), LessWithoutCase);
 }
 
 QStringView FileNameOf(const QString &path)
@@ -136,6 +139,7 @@ void ListDirectory(const QString &folder, const QString &mask, const QString &pa
         filters |= QDir::Files;
         break;
     }
+    const qsizetype firstNew = names.size();
     QDirIterator it(EnsureTrailingChar(folder, QDir::separator()), filters);
     while (it.hasNext()) {
         it.next();
@@ -145,6 +149,8 @@ void ListDirectory(const QString &folder, const QString &mask, const QString &pa
         if (pump)
             pump();
     }
+    // File systems enumerate in different orders; give every platform the order NTFS gives.
+    std::sort(names.begin() + firstNew, names.end(), LessWithoutCase);
 }
 
 void FindReportFiles(const QString &diskFolder, QStringList &files, QDate dateFrom, QDate dateTo,

@@ -13,8 +13,9 @@ enum class TEntryKind { Any, Folders, Files };
 
 // Adds to names (cleared first when clearFirst) the plain names of the entries of folder that
 // match the wildcard mask (without regard to case), are of the given kind and in which the
-// regular expression pattern finds a match. Names beginning with "." are skipped. A folder
-// that does not exist adds nothing; so does an invalid pattern.
+// regular expression pattern finds a match. Names beginning with "." are skipped. The names
+// added are sorted without regard to case on every platform. A folder that does not exist adds
+// nothing; so does an invalid pattern.
 void ListDirectory(const QString &folder, const QString &mask, const QString &pattern,
                    bool clearFirst, QStringList &names, TEntryKind kind = TEntryKind::Any,
                    const TScanPump &pump = {});

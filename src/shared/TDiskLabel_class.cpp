@@ -289,8 +289,6 @@ void LoadDiskLabels(const QString &diskFolder, QString &cashRegister, TDiskLabel
     QStringList names;
     ListDirectory(folder, QString::fromUtf16(LabelFileMask), QString::fromUtf16(LabelFilePattern),
                   true, names, TEntryKind::Any, pump);
-    // The order of a listing differs between file systems; take the labels by name.
-    names.sort(Qt::CaseInsensitive);
     for (const QString &name : std::as_const(names)) {
         const TDiskLabel &label = labels.AddFromFile(folder + name, clock);
         if (cashRegister.isEmpty())

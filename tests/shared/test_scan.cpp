@@ -152,7 +152,6 @@ TEST(ListDirectory, FiltersByMaskKindAndPattern)
     int pumped = 0;
     ListDirectory(dir.path(), u"*"_s, QString::fromUtf16(MediumFolderPattern), true, names,
                   TEntryKind::Folders, [&] { ++pumped; });
-    names.sort();
     EXPECT_EQ(names, (QStringList{u"ABC_12345678.001"_s, u"ABC_12345678.002"_s}));
     EXPECT_GE(pumped, 5);
 
@@ -160,9 +159,8 @@ TEST(ListDirectory, FiltersByMaskKindAndPattern)
     names = QStringList{u"kept"_s};
     ListDirectory(dir.path(), u"*"_s, QString::fromUtf16(MediumCopyPattern), false, names,
                   TEntryKind::Any);
-    names.sort();
-    EXPECT_EQ(names, (QStringList{u"ABC_12345678.001"_s, u"ABC_12345678.002"_s,
-                                  u"ABC_12345678.006"_s, u"kept"_s, u"xABC_12345678.004"_s}));
+    EXPECT_EQ(names, (QStringList{u"kept"_s, u"ABC_12345678.001"_s, u"ABC_12345678.002"_s,
+                                  u"ABC_12345678.006"_s, u"xABC_12345678.004"_s}));
 }
 
 TEST(ListDirectory, MaskIgnoresCaseWhilePatternRespectsIt)
@@ -174,7 +172,6 @@ TEST(ListDirectory, MaskIgnoresCaseWhilePatternRespectsIt)
     QStringList names;
     ListDirectory(dir.path(), QString::fromUtf16(LabelFileMask), QString::fromUtf16(LabelFilePattern),
                   true, names);
-    names.sort();
     EXPECT_EQ(names, (QStringList{u"etykieta_001.txt"_s}));
 
     ListDirectory(dir.path(), QString::fromUtf16(TextFileMask),
