@@ -1,0 +1,252 @@
+#include "PeriodicReport.h"
+
+#include "AppError.h"
+#include "ArchiveScan.h"
+#include "Clock.h"
+#include "DailyReport.h"
+#include "PeriodAssembly.h"
+#include "ReportFormat.h"
+#include "TDiskLabel_class.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr qsizetype MonthYearChars = 4;
+constexpr qsizetype MonthFrom = 5;     // 0-based index of the month digits
+constexpr qsizetype MonthChars = 2;
+constexpr int MonthsInYear = 12;
+
+const QString NoReportsText = u"Brak raportów fiskalnych na tym nośniku."_s;
+const QString EarlierMediaQuestion = u"Dane raportu znajdują się na więcej niż jeden nośnik. Czy wygenerować "
+                                     u"raport tylko z beżącego nośnika?"_s;
+const QString MixedCurrenciesText = u"Wykonanie raportu miesięcznego jest niemożliwe, gdyż zawiera on sprzedaż w "
+                                    u"różnych walutach. Proszę wykonać raport okresowy wg dat lub wg raportów."_s;
+
+struct TMonth
+{
+    int Year = 0;
+    int Month = 0;
+    QString Mm, Yyyy;
+};
+
+TMonth ParseMonth(const QString &text)
+{
+    TMonth m;
+    m.Yyyy = text.left(MonthYearChars);
+    m.Mm = text.mid(MonthFrom, MonthChars);
+    bool okYear = false, okMonth = false;
+    m.Year = m.Yyyy.toInt(&okYear);
+    m.Month = m.Mm.toInt(&okMonth);
+    if (!okYear || !okMonth || m.Month < 1 || m.Month > MonthsInYear || !QDate(m.Year, m.Month, 1).isValid())
+        throw TAppError(u"Nieprawidłowy miesiąc raportu „%1”."_s.arg(text));
+    return m;
+}
+
+int MonthKey(int year, int month)
+{
+    return year * MonthsInYear + month;
+}
+
+int EntryNumber(const QStringList &entries, int index)
+{
+    return ScanEntryNumber(entries.at(index)).toInt();
+}
+
+QString Caption(const TPeriodicRequest &r)
+{
+    QString what;
+    switch (r.Type) {
+    case TPeriodicType::Month:
+        what = r.Month;
+        break;
+    case TPeriodicType::Dates:
+        what = DateText(std::min(r.From, r.To)) + u" - "_s + DateText(std::max(r.From, r.To));
+        break;
+    case TPeriodicType::Reports: {
+        const int lo = std::min(r.RepFromIndex, r.RepToIndex), hi = std::max(r.RepFromIndex, r.RepToIndex);
+        what = ScanEntryNumber(r.ReportEntries.value(lo)) + u" - "_s + ScanEntryNumber(r.ReportEntries.value(hi));
+        break;
+    }
+    }
+    return r.DeviceText + u" ["_s + r.MediumText + u"]: "_s + what;
+}
+
+// The lowest earlier medium whose label says it holds data of the request, or 0.
+int EarlierMediumWithData(const TPeriodicRequest &r)
+{
+    if (!r.Labels)
+        return 0;
+    for (int n = 1; n < r.MediumNumber; ++n) {
+        const int ix = r.Labels->ixOfDisk(n);
+        if (ix < 0)
+            continue;
+        const TDiskLabel &l = r.Labels->Items(ix);
+        bool overlaps = false;
+        switch (r.Type) {
+        case TPeriodicType::Month: {
+            const TMonth m = ParseMonth(r.Month);
+            const int key = MonthKey(m.Year, m.Month);
+            overlaps = MonthKey(l.ReportFromDate.year(), l.ReportFromDate.month()) <= key
+                && key <= MonthKey(l.ReportToDate.year(), l.ReportToDate.month());
+            break;
+        }
+        case TPeriodicType::Dates:
+            overlaps = std::min(r.From, r.To) <= l.ReportToDate && std::max(r.From, r.To) >= l.ReportFromDate;
+            break;
+        case TPeriodicType::Reports: {
+            const int a = EntryNumber(r.ReportEntries, r.RepFromIndex);
+            const int b = EntryNumber(r.ReportEntries, r.RepToIndex);
+            overlaps = std::min(a, b) <= l.ReportTo && std::max(a, b) >= l.ReportFrom;
+            break;
+        }
+        }
+        if (overlaps)
+            return n;
+    }
+    return 0;
+}
+
+QStringList CollectFiles(const TPeriodicRequest &r)
+{
+    QStringList files;
+    switch (r.Type) {
+    case TPeriodicType::Month: {
+        const TMonth m = ParseMonth(r.Month);
+        const QDate first(m.Year, m.Month, 1);
+        FindReportFiles(r.MediumFolder, files, first, first.addMonths(1).addDays(-1));
+        break;
+    }
+    case TPeriodicType::Dates:
+        FindReportFiles(r.MediumFolder, files, std::min(r.From, r.To), std::max(r.From, r.To));
+        break;
+    case TPeriodicType::Reports: {
+        const int lo = std::min(r.RepFromIndex, r.RepToIndex), hi = std::max(r.RepFromIndex, r.RepToIndex);
+        for (int i = std::max(lo, 0); i <= hi && i < r.ReportEntries.size(); ++i)
+            files << ScanEntryPath(r.ReportEntries.at(i));
+        break;
+    }
+    }
+    return files;
+}
+
+} // namespace
+
+QStringList ReportTitle(const QString &path)
+{
+    TReportText text;
+    text.Load(path);
+    QStringList title = TitleLines(text);
+    if (title.isEmpty())
+        title << MarkBlock.toString();
+    else
+        title.first() += MarkBlock;
+    return title;
+}
+
+QStringList PeriodicHeader(const QStringList &title, const QDate &today, TPeriodicType type, bool isShort,
+                           const QString &month)
+{
+    QStringList h = title;
+    h << DateText(today) << DashLine();
+    const QString fiscal = u"       R A P O R T   F I S K A L N Y"_s;
+    const QString periodic = u"              O K R E S O W Y"_s;
+    const QString monthLine = u"Miesiąć: "_s + month.mid(MonthFrom, MonthChars) + u"-"_s + month.left(MonthYearChars);
+    const QString notFiscal = CenterText(u"# NIEFISKALNY #"_s);
+    if (!isShort) {
+        h << fiscal;
+        if (type == TPeriodicType::Month)
+            h << u"   O K R E S O W Y   M I E S I Ę C Z N Y"_s << QString() << monthLine;
+        else
+            h << periodic << QString();
+        if (type == TPeriodicType::Dates)
+            h << SlotDates.toString();
+        h << SlotNumbers.toString();
+    } else {
+        h << notFiscal << QString();
+        if (type == TPeriodicType::Month) {
+            h << CenterText(u"SKRÓCONY RAPORT OKRESOWY MIESIĘCZNY"_s) << CenterText(monthLine);
+        } else {
+            h << CenterText(u"SKRÓCONY RAPORT OKRESOWY"_s);
+            if (type == TPeriodicType::Dates)
+                h << SlotDates.toString();
+        }
+        h << SlotNumbers.toString() << QString();
+    }
+    h << DashLine() + MarkBlock;
+    return h;
+}
+
+TPeriodicResult BuildPeriodicReport(const TPeriodicRequest &r, const TProgressFn &progress)
+{
+    TPeriodicResult result;
+    if (r.Month.isEmpty()) {
+        result.Status = TPeriodicStatus::NoReports;
+        result.Message = NoReportsText;
+        return result;
+    }
+    const int labelIx = r.Labels ? r.Labels->ixOfDisk(r.MediumNumber) : -1;
+    const TDiskLabel *label = labelIx >= 0 ? &r.Labels->Items(labelIx) : nullptr;
+    result.Caption = Caption(r);
+
+    result.EarlierMedium = EarlierMediumWithData(r);
+    if (result.EarlierMedium > 0 && !r.CurrentMediumOnly) {
+        result.Status = TPeriodicStatus::AskEarlierMedia;
+        result.Message = EarlierMediaQuestion;
+        return result;
+    }
+
+    const QStringList files = CollectFiles(r);
+    if (files.isEmpty()) {
+        result.Lines << NoSalesText.toString();
+        return result;
+    }
+    const IClock &clock = r.Clock ? *r.Clock : SystemClock();
+    const QDateTime now = clock.Now();
+    const QStringList title = ReportTitle(files.last());
+    const auto header = [&](QStringList &lines) {
+        lines += PeriodicHeader(title, now.date(), r.Type, r.Short, r.Month);
+    };
+
+    QStringList &lines = result.Lines;
+    header(lines);
+    TPeriodState state;
+    state.BeginPeriod();
+    state.Sums.Disk = r.MediumNumber;
+    state.Label = label;
+    state.SlotSearchFrom = title.size();
+
+    TAssemblyOptions options;
+    options.Short = r.Short;
+    options.RefuseCurrencyChange = r.Type == TPeriodicType::Month;
+    options.KeepDisk = true;
+    options.Title = r.DeviceText;
+    options.Now = now.time();
+    options.AppendHeader = header;
+    options.TitleLineCount = title.size();
+
+    TReportText text;
+    const int total = static_cast<int>(files.size());
+    for (int i = 0; i < total; ++i) {
+        if (progress && !progress(i, total)) {
+            lines << InterruptedText.toString();
+            result.Interrupted = true;
+            break;
+        }
+        text.Load(files.at(i));
+        const TRaportFiskalny report = ReadDailyReportHeader(text);
+        if (report.Numer.isEmpty())
+            throw TAppError(u"Plik %1 nie zawiera raportu fiskalnego dobowego."_s.arg(files.at(i)));
+        if (AddLoadedReport(text, report, state, lines, options) == TAddResult::CurrencyRefused) {
+            result.Status = TPeriodicStatus::MixedCurrencies;
+            result.Message = MixedCurrenciesText;
+            result.Lines = QStringList{MixedCurrenciesText};
+            return result;
+        }
+    }
+    if (lines.size() > 1) {
+        state.Sums.AllRAM = label ? label->RAMClearCount : 0;
+        WriteSummary(lines, r.Short, state.Previous, state.Sums, r.DeviceText, now.time(), state.SlotSearchFrom);
+    }
+    return result;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include "BuilderTypes.h"
+
+class IClock;
+class TDiskLabelList;
+
+enum class TPeriodicType { Month = 0, Dates = 1, Reports = 2 };
+
+// What the periodic-report screen has chosen.
+struct TPeriodicRequest
+{
+    QString MediumFolder;              // full path of the medium folder
+    QString DeviceText;                // "ABC 12345678"
+    QString MediumText;                // "001"
+    int MediumNumber = 0;
+    TPeriodicType Type = TPeriodicType::Month;
+    bool Short = false;
+    QString Month;                     // "2024\03" (year in characters 1-4, month in 6-7); empty: no reports
+    QDate From, To;                    // type Dates, in either order
+    QStringList ReportEntries;         // type Reports: the medium's ScanMedium entries "NNNN=path"
+    int RepFromIndex = 0, RepToIndex = 0;  // type Reports: the two chosen entries, in either order
+    const TDiskLabelList *Labels = nullptr;   // labels of the medium folder
+    bool CurrentMediumOnly = false;    // the user's "Yes" to the question about earlier media
+    const IClock *Clock = nullptr;     // SystemClock() when null
+};
+
+enum class TPeriodicStatus {
+    Built,              // Lines hold the report
+    NoReports,          // Message is the warning; nothing built
+    AskEarlierMedia,    // Message is the question; call again with CurrentMediumOnly on "Yes"
+    MixedCurrencies,    // Message is the error; Lines hold that same sentence
+};
+
+struct TPeriodicResult
+{
+    TPeriodicStatus Status = TPeriodicStatus::Built;
+    QStringList Lines;
+    QString Caption;                   // the tab caption
+    QString Message;
+    int EarlierMedium = 0;             // the lowest earlier medium holding data of the period
+    bool Interrupted = false;
+};
+
+// Builds the periodic fiscal report of one medium. A file that cannot be read, or a report
+// block cut short, throws TAppError naming the file.
+TPeriodicResult BuildPeriodicReport(const TPeriodicRequest &request, const TProgressFn &progress = {});
+
+// The header of a periodic report: title lines, today's date, the report's heading and slots.
+QStringList PeriodicHeader(const QStringList &title, const QDate &today, TPeriodicType type, bool isShort,
+                           const QString &month);
+
+// The title lines of a report file with MarkBlock after the first ("\t" alone when it has none).
+QStringList ReportTitle(const QString &path);

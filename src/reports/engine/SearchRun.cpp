@@ -1,0 +1,82 @@
+#include "SearchRun.h"
+
+#include "ArchiveScan.h"
+#include "Receipts.h"
+#include "ReportFormat.h"
+#include "ReportText.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+constexpr qsizetype MinResultLines = 4;
+} // namespace
+
+QString SearchName(const QString &typed, bool byPrinterName)
+{
+    const QString name = TrimBlanks(typed).toString();
+    return byPrinterName ? NormalizePrinterName(name) : name;
+}
+
+QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const TProgressFn &progress)
+{
+    out.ReceiptListShown = r.ShowReceipts;
+    out.Receipts.clear();
+    out.Result.clear();
+
+    const QDate d1 = std::min(r.From, r.To), d2 = std::max(r.From, r.To);
+    QStringList files;
+    FindReportFiles(r.MediumFolder, files, d1, d2);
+    const QString shortPeriod = u"od "_s + DateText(d1) + u" do "_s + DateText(d2);
+    const QString longPeriod = u"w okresie "_s + shortPeriod;
+    const TSearchFile base{QString(), r.MediumText.toInt(), r.Labels};
+    const QString name = SearchName(r.Name, r.ByPrinterName);
+
+    QString caption;
+    TReportText text;
+    const int total = static_cast<int>(files.size());
+    for (int i = 0; i < total; ++i) {
+        if (progress && !progress(i, total))
+            break;
+        text.Load(files.at(i));
+        TSearchFile file = base;
+        file.Path = files.at(i);
+        switch (r.Mode) {
+        case TSearchMode::Name:
+        case TSearchMode::NameSymbol:
+        case TSearchMode::NameRate:
+            caption = name;
+            SearchByName(text, r.Mode == TSearchMode::NameSymbol ? r.Symbol : QString(),
+                         r.Mode == TSearchMode::NameRate ? r.Rate : QString(), name, longPeriod, r.ByPrinterName,
+                         r.WholeName, file, out);
+            break;
+        case TSearchMode::Symbol:
+            caption = r.Symbol + u" "_s + shortPeriod;
+            SearchBySymbol(text, r.Symbol, longPeriod, file, out);
+            break;
+        case TSearchMode::Rate:
+            caption = r.Rate + u"% "_s + shortPeriod;
+            SearchByRate(text, r.Rate, shortPeriod, file, out);
+            break;
+        }
+    }
+
+    if (out.ReceiptListShown && !out.Receipts.isEmpty())
+        out.Result = ShowReceipt(out.Receipts.first(), out.Title);
+    const bool noMatch = out.ReceiptListShown ? out.Result.size() < MinResultLines
+                                              : !out.Result.join(u'\n').contains(u"Nr rap."_s);
+    if (noMatch)
+        out.Result << QString() << NoSalesText.toString();
+    return caption;
+}
+
+QStringList ShowReceipt(const QString &entry, const QStringList &title)
+{
+    const QString number = entry.section(u'/', 0, 0);
+    const qsizetype bar = entry.indexOf(u'|');
+    TReportText text;
+    text.Load(bar >= 0 ? entry.mid(bar + 1) : QString());
+    QStringList lines = title;
+    lines << QString();
+    CollectReceiptPrintout(text, number, lines);
+    return lines;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include "BuilderTypes.h"
+#include "SalesSearch.h"
+
+class TDiskLabelList;
+
+enum class TSearchMode { Name = 0, Symbol = 1, Rate = 2, NameSymbol = 3, NameRate = 4 };
+
+// What the sales-search screen has chosen.
+struct TSalesSearchRequest
+{
+    QString MediumFolder;           // full path of the medium folder
+    QString MediumText;             // "001"; read as the medium number
+    const TDiskLabelList *Labels = nullptr;
+    TSearchMode Mode = TSearchMode::Name;
+    QString Name;                   // as typed
+    bool ByPrinterName = false;     // "Wg nazwy drukarkowej"
+    bool WholeName = false;         // "Cały wyraz"
+    QString Symbol;                 // PTU letter
+    QString Rate;                   // PTU rate in percent, as typed
+    QDate From, To;                 // in either order
+    bool ShowReceipts = false;      // "Pokaż paragon"
+};
+
+// The typed name without surrounding blanks, in the printer name form when asked for.
+QString SearchName(const QString &typed, bool byPrinterName);
+
+// Searches every report file of the period into out (its result text and receipt list start
+// empty; its title is replaced when the search writes one) and returns the tab caption, empty when
+// the period holds no file. With the receipt list shown and not empty, the result text shows its
+// first receipt. A file that cannot be read throws TAppError naming it; what was written stays.
+QString RunSalesSearch(const TSalesSearchRequest &request, TSearchOutput &out, const TProgressFn &progress = {});
+
+// The result text for a receipt-list entry: the title, an empty line and the receipt as printed.
+QStringList ShowReceipt(const QString &entry, const QStringList &title);
