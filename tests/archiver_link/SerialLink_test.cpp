@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <QSettings>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
 
@@ -17,6 +16,19 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// Collects the link's signals on the test thread (they are emitted on the link thread).
+struct TLinkRecorder : QObject
+{
+    explicit TLinkRecorder(TSerialLink &link)
+    {
+        connect(&link, &TSerialLink::PortStateChanged, this,
+                [this](bool open, const QString &port, const QString &) { states.append({open, port}); });
+        connect(&link, &TSerialLink::BaudRateChanged, this, [this](int index) { speeds.append(index); });
+    }
+    QList<std::pair<bool, QString>> states;
+    QList<int> speeds;
+};
 
 constexpr int AnswerWaitMs = 3000;
 constexpr int SignalWaitMs = 5000;
@@ -86,12 +98,12 @@ protected:
 
 TEST_F(SerialLinkTest, OpensThePseudoTerminalAndAnswersFrames)
 {
-    QSignalSpy states(fLink.get(), &TSerialLink::PortStateChanged);
+    TLinkRecorder record(*fLink);
     fLink->Start();
     EXPECT_TRUE(fLink->IsPortOpen());
-    ASSERT_TRUE(states.wait(SignalWaitMs) || !states.isEmpty());
-    EXPECT_TRUE(states.first()[0].toBool());
-    EXPECT_EQ(states.first()[1].toString(), fSlaveName);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !record.states.isEmpty(); }, SignalWaitMs));
+    EXPECT_TRUE(record.states.first().first);
+    EXPECT_EQ(record.states.first().second, fSlaveName);
 
     termios attrs {};
     ASSERT_EQ(::tcgetattr(fSlave, &attrs), 0);
@@ -107,17 +119,18 @@ TEST_F(SerialLinkTest, OpensThePseudoTerminalAndAnswersFrames)
 TEST_F(SerialLinkTest, SpeedCommandsRetuneThePort)
 {
     fLink->Start();
-    QSignalSpy speeds(fLink.get(), &TSerialLink::BaudRateChanged);
+    TLinkRecorder record(*fLink);
     EXPECT_EQ(Exchange(QByteArray::fromHex("02A500010002" "03"), 8), QByteArray::fromHex("02A5800100AA0203"));
     EXPECT_EQ(Exchange(QByteArray::fromHex("02A600000003"), 7), QByteArray::fromHex("02A6800100AA03"));
     termios attrs {};
     ASSERT_EQ(::tcgetattr(fSlave, &attrs), 0);
     EXPECT_EQ(::cfgetospeed(&attrs), speed_t(B38400));
-    ASSERT_TRUE(speeds.wait(SignalWaitMs) || !speeds.isEmpty());
-    EXPECT_EQ(speeds.first()[0].toInt(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !record.speeds.isEmpty(); }, SignalWaitMs));
+    EXPECT_EQ(record.speeds.first(), 2);
 
     fLink->SetBaudRate(0);
-    ASSERT_TRUE(speeds.wait(SignalWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record.speeds.size() == 2; }, SignalWaitMs));
+    EXPECT_EQ(record.speeds.last(), 0);
     ::tcgetattr(fSlave, &attrs);
     EXPECT_EQ(::cfgetospeed(&attrs), speed_t(B9600));
 }
@@ -126,12 +139,14 @@ TEST_F(SerialLinkTest, PortThatGoesAwayIsClosed)
 {
     fLink->Start();
     ASSERT_TRUE(fLink->IsPortOpen());
-    QSignalSpy states(fLink.get(), &TSerialLink::PortStateChanged);
+    TLinkRecorder record(*fLink);
     ::close(fSlave);
     fSlave = -1;
     ::close(fMaster);
     fMaster = -1;
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fLink->IsPortOpen(); }, SignalWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !record.states.isEmpty() && !record.states.last().first; },
+                                SignalWaitMs));
 }
 
 TEST_F(SerialLinkTest, StopClosesThePortAndCanBeRepeated)

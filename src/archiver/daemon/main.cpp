@@ -87,8 +87,11 @@ int main(int argc, char **argv)
     {
         TDaemonLog log;
         TSerialLink link(*params);
-        QObject::connect(&link, &TSerialLink::PortStateChanged, &log, &TDaemonLog::PortState);
-        QObject::connect(&link, &TSerialLink::CommandAnswered, &log, &TDaemonLog::Command);
+        // Written straight from the link thread: no hop through the main loop per frame.
+        QObject::connect(&link, &TSerialLink::PortStateChanged, &log, &TDaemonLog::PortState,
+                         Qt::DirectConnection);
+        QObject::connect(&link, &TSerialLink::CommandAnswered, &log, &TDaemonLog::Command,
+                         Qt::DirectConnection);
         TDaemonLog::Line(u"archiwum: "_s + params->ArchiveDirectory());
         link.Start();
         rc = app.exec();

@@ -115,6 +115,9 @@ bool TDF_Arhiver::IsComPort(const QString &aPort)
 {
     if (aPort.trimmed().isEmpty())
         return false;
+    // A device path is in the list exactly when it exists; spare the slow listing of all ports.
+    if (QDir::isAbsolutePath(aPort.trimmed()))
+        return IsCharacterDevice(aPort.trimmed());
     QStringList ports;
     ListComPorts(ports, aPort);
     return ports.contains(aPort, Qt::CaseInsensitive);

@@ -32,7 +32,7 @@ void TLinkWorker::Init()
     connect(fFrameTimer.get(), &QTimer::timeout, fEngine.get(), &TDF_Arhiver::FrameTimeout);
     connect(fPollTimer.get(), &QTimer::timeout, this, &TLinkWorker::PollPorts);
 
-    TDF_Arhiver::ListComPorts(fKnownPorts, fParams.ComPort());
+    fPortPresent = TDF_Arhiver::IsComPort(fParams.ComPort());
     // The engine tried the port while its signals had no listener yet: report where it stands.
     Q_EMIT PortStateChanged(fEngine->IsPortOpen(), fParams.ComPort(), fParams.ComPortError());
     Q_EMIT OnDeviceChange();
@@ -63,14 +63,12 @@ void TLinkWorker::ReadPort()
 
 void TLinkWorker::PollPorts()
 {
-    // Stands in for the system's device-change message: run its steps when the list changed,
-    // or while the configured port is present but closed.
-    QStringList ports;
-    const QString configured = fParams.ComPort();
-    TDF_Arhiver::ListComPorts(ports, configured);
-    const bool changed = ports != fKnownPorts;
-    fKnownPorts = ports;
-    if (changed || (!fEngine->IsPortOpen() && TDF_Arhiver::IsComPort(configured)))
+    // Stands in for the system's device-change message: its steps only look at the configured
+    // port, so they run when that port came or went, or while it is present but closed.
+    const bool present = TDF_Arhiver::IsComPort(fParams.ComPort());
+    const bool changed = present != fPortPresent;
+    fPortPresent = present;
+    if (changed || (present && !fEngine->IsPortOpen()))
         fEngine->DeviceChanged();
 }
 

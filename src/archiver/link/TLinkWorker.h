@@ -47,6 +47,6 @@ private:
     std::unique_ptr<TSerialTransport> fTransport;
     std::unique_ptr<TQtFrameTimer> fTimerSeam;
     std::unique_ptr<TDF_Arhiver> fEngine;
-    QStringList fKnownPorts;
+    bool fPortPresent = false;
     std::array<char, 4096> fReadChunk{};
 };

@@ -22,10 +22,11 @@ void TSerialLink::Start()
         return;
     fWorker = new TLinkWorker(fParams, fEnv);
     fWorker->moveToThread(&fThread);
-    connect(fWorker, &TLinkWorker::OnDeviceChange, this, &TSerialLink::OnDeviceChange);
-    connect(fWorker, &TLinkWorker::BaudRateChanged, this, &TSerialLink::BaudRateChanged);
-    connect(fWorker, &TLinkWorker::CommandAnswered, this, &TSerialLink::CommandAnswered);
-    connect(fWorker, &TLinkWorker::PortStateChanged, this, &TSerialLink::PortStateChanged);
+    // Forwarded on the link thread; each receiver's own connection decides where it runs.
+    connect(fWorker, &TLinkWorker::OnDeviceChange, this, &TSerialLink::OnDeviceChange, Qt::DirectConnection);
+    connect(fWorker, &TLinkWorker::BaudRateChanged, this, &TSerialLink::BaudRateChanged, Qt::DirectConnection);
+    connect(fWorker, &TLinkWorker::CommandAnswered, this, &TSerialLink::CommandAnswered, Qt::DirectConnection);
+    connect(fWorker, &TLinkWorker::PortStateChanged, this, &TSerialLink::PortStateChanged, Qt::DirectConnection);
     fThread.start(QThread::HighestPriority);
     QMetaObject::invokeMethod(fWorker, &TLinkWorker::Init, Qt::BlockingQueuedConnection);
 }

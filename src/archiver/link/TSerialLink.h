@@ -10,7 +10,8 @@ class TDF_Params;
 class TLinkWorker;
 
 // Runs the archiver on its own thread, which owns the serial port, the frame timer, the 1-second
-// poll of the port list and the engine. Signals arrive on the thread that owns this object.
+// poll of the configured port and the engine. Signals are emitted on the link thread: a receiver
+// living on another thread (the tray) gets them queued with an ordinary connection.
 class TSerialLink : public QObject
 {
     Q_OBJECT
