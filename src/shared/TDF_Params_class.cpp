@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QStandardPaths>
 
 #include "AppError.h"
 #include "Clock.h"
@@ -105,12 +106,12 @@ std::unique_ptr<QSettings> OpenDefaultSettings()
 #ifdef Q_OS_WIN
     return std::make_unique<QSettings>(RegistryKey.toString(), QSettings::NativeFormat);
 #else
-    Q_UNUSED(RegistryKey);
     const QString path = qEnvironmentVariable(SettingsVariable);
     if (!path.isEmpty())
         return std::make_unique<QSettings>(path, QSettings::IniFormat);
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       Organization.toString(), Application.toString());
+    const QString perUser = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                            % u'/' % Organization % u'/' % Application % u".conf";
+    return std::make_unique<QSettings>(perUser, QSettings::IniFormat);
 #endif
 }
 

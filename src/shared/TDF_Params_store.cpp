@@ -55,6 +55,7 @@ std::optional<QString> RawIniText(const QString &fileName, const QString &key)
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
         if (line.startsWith(u'[') && line.endsWith(u']')) {
             section = QUrl::fromPercentEncoding(line.mid(1, line.size() - 2).toUtf8());
+            section.replace(IniSubkeySeparator, KeySeparator);
             if (section.compare(u"General", Qt::CaseInsensitive) == 0)
                 section.clear();
             continue;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -293,5 +295,31 @@ TEST_F(ParamsTest, FrameKeyIsNeverWritten)
     Ini(false).WriteParams();
     EXPECT_TRUE(TestSupport::ReadFile(IniPath()).contains("Frame%20key=Q7m!x2Lr9#Tb4zWe\n"));
 }
+
+#ifndef Q_OS_WIN
+TEST(DefaultSettings, IniFileFromVariableElsePerUserConfiguration)
+{
+    QTemporaryDir dir;
+    const auto restore = [](const char *name, std::optional<QByteArray> value) {
+        value ? qputenv(name, *value) : qunsetenv(name);
+    };
+    const auto saved = [](const char *name) {
+        return qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+    };
+    const auto savedSettings = saved("PELVARO_SETTINGS");
+    const auto savedConfig = saved("XDG_CONFIG_HOME");
+    const QString named = dir.filePath(u"named.ini"_s);
+    qputenv("PELVARO_SETTINGS", named.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+    const QString fromVariable = OpenDefaultSettings()->fileName();
+    qunsetenv("PELVARO_SETTINGS");
+    const QString perUser = OpenDefaultSettings()->fileName();
+    restore("PELVARO_SETTINGS", savedSettings);
+    restore("XDG_CONFIG_HOME", savedConfig);
+
+    EXPECT_EQ(fromVariable, named);
+    EXPECT_EQ(perUser, dir.filePath(u"Maltorvia/Pelvaro.conf"_s));
+}
+#endif
 
 } // namespace
