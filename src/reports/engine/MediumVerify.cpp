@@ -1,0 +1,377 @@
+#include "MediumVerify.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "ProjectUtils.h"
+#include "ReportFormat.h"
+#include "TBlowfish_cipher_class.h"
+#include "TDiskLabel_class.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr qsizetype EncodedKeyBytes = 24;
+constexpr qsizetype SealedBytes = 24;       // SHA-1 and four zero bytes, enciphered
+constexpr qsizetype DigestFileBytes = EncodedKeyBytes + SealedBytes;
+constexpr qsizetype Sha1Bytes = 20;
+constexpr int ReportDigits = 4;
+constexpr int NoReportYet = 10000;
+const QDate LatestDate(9999, 12, 31);
+const QDate EarliestDate(2000, 1, 1);
+
+using TDigest = QByteArray;
+
+std::optional<TDigest> Sha1OfFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (!hash.addData(&file))
+        return std::nullopt;
+    return hash.result();
+}
+
+enum class TSealCheck { Matches, Differs, Unopened, Missing };
+
+// Opens the second half of a digest or key file and compares it with digest. A wrong frame key
+// leaves the four zero bytes after the digest anything but zero, which tells it from a change.
+TSealCheck CheckSeal(const QString &sealPath, const TDigest &digest, const TBlowfish_cipher &cipher)
+{
+    QFile file(sealPath);
+    if (!file.exists())
+        return TSealCheck::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return TSealCheck::Unopened;
+    const QByteArray bytes = file.read(DigestFileBytes);
+    if (bytes.size() < DigestFileBytes)
+        return TSealCheck::Unopened;
+    QByteArray sealed = bytes.mid(EncodedKeyBytes, SealedBytes);
+    cipher.Execute(blf_decode, sealed.data(), sealed.size());
+    if (sealed.left(Sha1Bytes) == digest)
+        return TSealCheck::Matches;
+    const bool zeroTail = std::all_of(sealed.cbegin() + Sha1Bytes, sealed.cend(), [](char c) { return c == 0; });
+    return zeroTail ? TSealCheck::Differs : TSealCheck::Unopened;
+}
+
+struct TRange
+{
+    int From = NoReportYet;
+    int To = 0;
+    QDate DateFrom = LatestDate;
+    QDate DateTo = EarliestDate;
+};
+
+// The copies on disk, widened by the medium's own label: its first report always, its last one
+// once the medium is closed (an open label says 2200).
+TRange StoredRange(const TRange &scanned, const TDiskLabelList &labels, int diskNumber)
+{
+    TRange r = scanned;
+    const int ix = labels.ixOfDisk(diskNumber);
+    if (ix < 0)
+        return r;
+    const TDiskLabel &label = labels.Items(ix);
+    if (label.ReportFrom > 0) {
+        r.From = std::min(r.From, label.ReportFrom);
+        if (label.ReportFromDate.isValid())
+            r.DateFrom = std::min(r.DateFrom, label.ReportFromDate);
+    }
+    if (label.IsClosed() && label.ReportTo >= label.ReportFrom) {
+        r.To = std::max(r.To, label.ReportTo);
+        if (label.ReportToDate.isValid())
+            r.DateTo = std::max(r.DateTo, label.ReportToDate);
+    }
+    if (r.To < r.From)
+        r.To = r.From;
+    return r;
+}
+
+class TVerifier
+{
+public:
+    TVerifier(const QString &folder, QByteArrayView frameKey, const TProgressFn &progress, TMediumVerifyResult &out)
+        : fFolder(EnsureTrailingChar(folder)), fCipher(frameKey), fProgress(progress), fOut(out)
+    {
+    }
+
+    // Checks one copy against its digest file; returns the copy's digest when it could be read.
+    std::optional<TDigest> CheckCopy(const QString &path, int report)
+    {
+        const std::optional<TDigest> digest = Sha1OfFile(path);
+        if (!digest) {
+            fOut.Findings.append({TCopyFault::Unreadable, report, path});
+            return std::nullopt;
+        }
+        switch (CheckSeal(DigestFilePath(path), *digest, fCipher)) {
+        case TSealCheck::Matches:
+            ++fOpened;
+            break;
+        case TSealCheck::Differs:
+            ++fOpened;
+            fOut.Findings.append({TCopyFault::Altered, report, path});
+            break;
+        case TSealCheck::Unopened:
+            ++fUnopened;
+            fOut.Findings.append({TCopyFault::BadDigestFile, report, path});
+            break;
+        case TSealCheck::Missing:
+            fOut.Findings.append({TCopyFault::NoDigest, report, path});
+            break;
+        }
+        return digest;
+    }
+
+    bool Step(int done, int total) { return !fProgress || fProgress(done, total); }
+
+    void CheckLabels()
+    {
+        QStringList names;
+        ListDirectory(fFolder, QString::fromUtf16(LabelFileMask), QString::fromUtf16(LabelFilePattern), true, names,
+                      TEntryKind::Files);
+        for (const QString &name : std::as_const(names)) {
+            if (!IsSafeLabelFileName(name))
+                continue;
+            const QString path = fFolder + name;
+            const std::optional<TDigest> digest = Sha1OfFile(path);
+            if (!digest) {
+                fOut.Findings.append({TCopyFault::Unreadable, 0, path});
+                continue;
+            }
+            ++fOut.LabelsChecked;
+            switch (CheckSeal(LabelDigestPath(fFolder, name), *digest, fCipher)) {
+            case TSealCheck::Matches:
+                ++fOpened;
+                break;
+            case TSealCheck::Differs:
+                ++fOpened;
+                fOut.Findings.append({TCopyFault::Altered, 0, path});
+                break;
+            case TSealCheck::Unopened:
+                ++fUnopened;
+                fOut.Findings.append({TCopyFault::BadDigestFile, 0, path});
+                break;
+            case TSealCheck::Missing:
+                fOut.Findings.append({TCopyFault::NoDigest, 0, path});
+                break;
+            }
+        }
+    }
+
+    void CheckKey(const QString &keyFile, const TDigest &diskKey)
+    {
+        switch (CheckSeal(keyFile, diskKey, fCipher)) {
+        case TSealCheck::Matches:
+            fOut.Key = TKeyState::Matches;
+            ++fOpened;
+            break;
+        case TSealCheck::Differs:
+            fOut.Key = TKeyState::Differs;
+            ++fOpened;
+            break;
+        case TSealCheck::Unopened:
+            fOut.Key = TKeyState::BadKeyFile;
+            ++fUnopened;
+            break;
+        case TSealCheck::Missing:
+            fOut.Key = TKeyState::Missing;
+            break;
+        }
+    }
+
+    bool NothingOpened() const { return fUnopened > 0 && fOpened == 0; }
+
+private:
+    const QString fFolder;
+    const TBlowfish_cipher fCipher;
+    const TProgressFn &fProgress;
+    TMediumVerifyResult &fOut;
+    int fOpened = 0;
+    int fUnopened = 0;
+};
+
+int EntryReport(const QString &entry)
+{
+    return ScanEntryNumber(entry).toInt();
+}
+
+// The disk key as the archiver computes it: SHA-1 over the digests of the copies of the range,
+// taking for each number the copy FindReportFiles keeps.
+std::optional<TDigest> DiskKey(const QString &folder, const TRange &range, const std::map<QString, TDigest> &digests)
+{
+    QStringList files;
+    FindReportFiles(folder, files, range.DateFrom, range.DateTo);
+    std::map<int, QString> firstOfNumber;
+    for (const QString &path : std::as_const(files))
+        firstOfNumber.try_emplace(QFileInfo(path).fileName().left(ReportDigits).toInt(), path);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (int n = range.From; n <= range.To; ++n) {
+        const auto file = firstOfNumber.find(n);
+        if (file == firstOfNumber.end())
+            return std::nullopt;
+        const auto digest = digests.find(file->second);
+        if (digest == digests.end())
+            return std::nullopt;
+        hash.addData(digest->second);
+    }
+    return hash.result();
+}
+
+QString RelativePath(const QString &folder, const QString &path)
+{
+    return QDir::toNativeSeparators(QDir(folder).relativeFilePath(path));
+}
+
+QString NumberText(int report)
+{
+    return u"%1"_s.arg(report, ReportDigits, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+bool TMediumVerifyResult::Intact() const
+{
+    return !Interrupted && Findings.isEmpty() && (Key == TKeyState::Matches || Key == TKeyState::NotSealed);
+}
+
+TMediumVerifyResult VerifyMedium(const QString &mediumFolder, const QString &cashRegister, int diskNumber,
+                                 const TDiskLabelList &labels, QByteArrayView frameKey, const TProgressFn &progress)
+{
+    TMediumVerifyResult out;
+    const QString folder = EnsureTrailingChar(mediumFolder);
+    TVerifier verifier(folder, frameKey, progress, out);
+
+    QStringList entries;
+    TRange scanned;
+    ScanMedium(folder, entries, &scanned.From, &scanned.To, &scanned.DateFrom, &scanned.DateTo);
+    const TRange range = StoredRange(scanned, labels, diskNumber);
+    const bool anyReport = range.From <= range.To && range.To > 0;
+    if (anyReport) {
+        out.ReportFrom = range.From;
+        out.ReportTo = range.To;
+    }
+
+    std::map<QString, TDigest> digests;
+    std::map<int, bool> present;
+    const int total = static_cast<int>(entries.size());
+    for (int i = 0; i < total; ++i) {
+        if (!verifier.Step(i, total)) {
+            out.Interrupted = true;
+            return out;
+        }
+        const QString path = ScanEntryPath(entries.at(i));
+        const int report = EntryReport(entries.at(i));
+        present[report] = true;
+        ++out.ReportsChecked;
+        if (const std::optional<TDigest> digest = verifier.CheckCopy(path, report))
+            digests.emplace(path, *digest);
+    }
+    verifier.Step(total, total);
+
+    QList<TCopyFinding> missing;
+    for (int n = out.ReportFrom; anyReport && n <= out.ReportTo; ++n) {
+        if (!present.contains(n))
+            missing.append({TCopyFault::Missing, n, QString()});
+    }
+    out.Findings = missing + out.Findings;
+    std::stable_sort(out.Findings.begin(), out.Findings.end(), [](const TCopyFinding &a, const TCopyFinding &b) {
+        return (a.Report == 0 ? NoReportYet : a.Report) < (b.Report == 0 ? NoReportYet : b.Report);
+    });
+    verifier.CheckLabels();
+
+    out.KeyFile = KeyFilePath(folder, cashRegister, diskNumber);
+    const int ix = labels.ixOfDisk(diskNumber);
+    const bool closed = ix >= 0 && labels.Items(ix).IsClosed();
+    if (!QFileInfo::exists(out.KeyFile)) {
+        out.Key = closed ? TKeyState::Missing : TKeyState::NotSealed;
+    } else {
+        // A medium sealed without reports holds the digest of no bytes.
+        const std::optional<TDigest> key = anyReport ? DiskKey(folder, range, digests)
+                                                     : QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha1);
+        if (key)
+            verifier.CheckKey(out.KeyFile, *key);
+        else
+            out.Key = TKeyState::NotChecked;
+    }
+    out.FrameKeySuspect = verifier.NothingOpened();
+    return out;
+}
+
+QStringList MediumVerifyReport(const TMediumVerifyResult &r, const QString &mediumFolder, const QString &device,
+                               const QString &medium)
+{
+    QStringList lines;
+    lines << u"Sprawdzenie nośnika"_s << u"Drukarka fiskalna: "_s + device << u"Wybrany nośnik: "_s + medium;
+    if (r.ReportTo > 0)
+        lines << u"Raporty od %1 do %2, sprawdzone kopie: %3, etykiety: %4"_s.arg(NumberText(r.ReportFrom),
+                                                                                 NumberText(r.ReportTo))
+                     .arg(r.ReportsChecked)
+                     .arg(r.LabelsChecked);
+    else
+        lines << u"Brak raportów na nośniku, etykiety: %1"_s.arg(r.LabelsChecked);
+    lines << QString();
+
+    for (const TCopyFinding &f : r.Findings) {
+        const QString what = f.Report > 0 ? u"raport %1"_s.arg(NumberText(f.Report)) : u"etykieta"_s;
+        const QString where = RelativePath(mediumFolder, f.Path);
+        switch (f.Fault) {
+        case TCopyFault::Missing:
+            lines << u"Brak kopii: raport %1"_s.arg(NumberText(f.Report));
+            break;
+        case TCopyFault::NoDigest:
+            lines << u"Bez pliku skrótu: %1, %2"_s.arg(what, where);
+            break;
+        case TCopyFault::Altered:
+            lines << u"Kopia zmieniona: %1, %2"_s.arg(what, where);
+            break;
+        case TCopyFault::BadDigestFile:
+            lines << u"Nieczytelny plik skrótu: %1, %2"_s.arg(what, where);
+            break;
+        case TCopyFault::Unreadable:
+            lines << u"Nie można odczytać kopii: %1, %2"_s.arg(what, where);
+            break;
+        }
+    }
+    if (!r.Findings.isEmpty())
+        lines << QString();
+
+    const QString keyName = QFileInfo(r.KeyFile).fileName();
+    switch (r.Key) {
+    case TKeyState::NotSealed:
+        lines << u"Klucz nośnika: brak (nośnik nie jest zamknięty)"_s;
+        break;
+    case TKeyState::Missing:
+        lines << u"Klucz nośnika: brak pliku %1, choć nośnik jest zamknięty"_s.arg(keyName);
+        break;
+    case TKeyState::Matches:
+        lines << u"Klucz nośnika: zgodny (%1)"_s.arg(keyName);
+        break;
+    case TKeyState::Differs:
+        lines << u"Klucz nośnika: NIEZGODNY z raportami %1-%2 (%3)"_s.arg(NumberText(r.ReportFrom),
+                                                                            NumberText(r.ReportTo), keyName);
+        break;
+    case TKeyState::BadKeyFile:
+        lines << u"Klucz nośnika: nieczytelny plik %1"_s.arg(keyName);
+        break;
+    case TKeyState::NotChecked:
+        lines << u"Klucz nośnika: nie sprawdzony, bo brakuje kopii raportu lub jest nieczytelna (%1)"_s.arg(keyName);
+        break;
+    }
+    if (r.FrameKeySuspect)
+        lines << u"Żaden plik skrótu nie otwiera się kluczem szyfrowania ramek z ustawień: klucz różni się "
+                 u"od klucza archiwizatora."_s;
+    if (r.Interrupted)
+        lines << InterruptedText.toString();
+    lines << QString();
+    lines << (r.Intact() ? u"Wynik: nośnik nienaruszony."_s
+                         : u"Wynik: NOŚNIK NARUSZONY (problemy: %1)."_s.arg(
+                               r.Findings.size() + (r.Key == TKeyState::Matches || r.Key == TKeyState::NotSealed ? 0 : 1)));
+    return lines;
+}
