@@ -82,3 +82,31 @@ QByteArray TPrinterExchange::PollWhile(quint16 command, const QList<QByteArray> 
         QThread::msleep(intervalMs);
     }
 }
+
+QByteArray TPrinterExchange::Connect(quint16 command, const QByteArray &frame, int answerSize, int timeoutMs,
+                                     int retryMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QByteArray answer;
+    do {
+        fPort.TakePending();
+        fPort.Write(frame);
+        ++fFrames;
+        answer = fPort.Read(answerSize, retryMs);
+    } while (answer.size() < answerSize && !deadline.hasExpired());
+    if (answer.size() < answerSize)
+        throw TProtocolMismatch(command, u"połączenie"_s, {}, answer, u"archiwizator nie odpowiada"_s);
+    QThread::msleep(retryMs);
+    const QByteArray more = fPort.TakePending();
+    const QByteArray head = answer.left(HeaderSize);
+    for (qsizetype at = 0; at < more.size(); at += answerSize) {
+        if (more.mid(at, HeaderSize) != head || more.size() % answerSize != 0)
+            throw TProtocolMismatch(command, u"połączenie"_s, {}, more, u"bajty po odpowiedzi"_s);
+    }
+    // The archiver keeps the last answer it sent; that is the one a repeat must bring back.
+    if (!more.isEmpty())
+        answer = more.right(answerSize);
+    fLastCommand = command;
+    fLastContext = u"połączenie"_s;
+    return answer;
+}

@@ -24,6 +24,11 @@ public:
     QByteArray PollWhile(quint16 command, const QList<QByteArray> &waiting, const QString &context,
                          int timeoutMs, int intervalMs);
 
+    // For a printer that starts before the archiver: repeats the frame every retryMs until a whole
+    // answer of answerSize bytes comes or timeoutMs passes; further copies of the answer that a
+    // repeated frame brought are dropped.
+    QByteArray Connect(quint16 command, const QByteArray &frame, int answerSize, int timeoutMs, int retryMs);
+
     qint64 Frames() const { return fFrames; }
 
 private:

@@ -36,3 +36,23 @@ public:
 private:
     std::unique_ptr<QSerialPort> fPort;
 };
+
+// The printer's end of a new pseudo-terminal, for runs without a relay: the archiver opens
+// SlavePath() as its serial port. Unix only; elsewhere the constructor throws.
+class TPtyPrinterPort final : public IPrinterPort
+{
+public:
+    TPtyPrinterPort();
+    ~TPtyPrinterPort() override;
+
+    QString SlavePath() const { return fSlavePath; }
+
+    void Write(const QByteArray &bytes) override;
+    QByteArray Read(qsizetype count, int timeoutMs) override;
+    QByteArray TakePending() override;
+    void SetBaudRate(int) override {}
+
+private:
+    int fMaster = -1;
+    QString fSlavePath;
+};

@@ -28,6 +28,7 @@ constexpr int UnknownMonthDay = 99;
 constexpr int ModeOrdinary = 0;
 constexpr int ModePartSend = 2;
 constexpr int ClockToleranceSeconds = 120;
+constexpr int ConnectRetryMs = 250;
 constexpr int ReportNumberDigits = 4;
 constexpr int SpeedTable[] = {9600, 19200, 38400, 57600, 115200, 512000};
 constexpr quint64 KeySeedMix = 0xA24BAED4963EE407ULL;
@@ -130,7 +131,11 @@ void TSession::SendText(quint16 command, const QByteArray &text, const QString &
 
 void TSession::PcTime()
 {
-    const QByteArray answer = fLink.Send(CmdPcTime, fCodec.Bare(CmdPcTime), u"czas PC"_s, PcTimeAnswerSize);
+    const QByteArray answer =
+        fOptions.ConnectTimeoutMs > 0
+            ? fLink.Connect(CmdPcTime, fCodec.Bare(CmdPcTime), PcTimeAnswerSize, fOptions.ConnectTimeoutMs,
+                            ConnectRetryMs)
+            : fLink.Send(CmdPcTime, fCodec.Bare(CmdPcTime), u"czas PC"_s, PcTimeAnswerSize);
     const QByteArray clear = fCodec.Decipher(answer.mid(PcTimeDataOffset, PcTimeDataSize));
     const QByteArray expected = fCodec.DataAnswer(CmdPcTime, StateOk, clear);
     if (answer != expected)

@@ -49,6 +49,7 @@ struct TSessionOptions
     int SpeedIndex = -1;                 // announce and switch to this speed first; -1: stay
     QString CardFolder;                  // the printer keeps its own copy of the medium here
     int AnswerTimeoutMs = 3000;
+    int ConnectTimeoutMs = 0;            // above zero: ask for the time until the archiver answers
     int TaskTimeoutMs = 120000;
     int PollIntervalMs = 1;
 };

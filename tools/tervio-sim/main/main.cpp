@@ -1,8 +1,11 @@
 #include <cstdio>
+#include <memory>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSaveFile>
 
+#include "AppError.h"
 #include "PrinterFrames.h"
 #include "PrinterPort.h"
 #include "PrinterSession.h"
@@ -16,6 +19,19 @@ constexpr int ExitMismatch = 1;
 constexpr int ExitFailure = 2;
 constexpr double BytesPerMegabyte = 1e6;
 constexpr qint64 KiloByte = 1024;
+constexpr int DefaultWaitSeconds = 30;
+constexpr int MillisecondsPerSecond = 1000;
+
+std::unique_ptr<IPrinterPort> OpenPort(const QCommandLineParser &parser)
+{
+    if (!parser.isSet(u"pty"_s))
+        return std::make_unique<TSerialPrinterPort>(parser.positionalArguments().constFirst());
+    auto pty = std::make_unique<TPtyPrinterPort>();
+    QSaveFile file(parser.value(u"pty"_s));
+    if (!file.open(QIODevice::WriteOnly) || file.write(pty->SlavePath().toLocal8Bit() + '\n') < 0 || !file.commit())
+        throw TAppError(u"Nie można zapisać ścieżki pseudoterminala do %1"_s.arg(parser.value(u"pty"_s)));
+    return pty;
+}
 
 int Fail(int code, const QString &message)
 {
@@ -72,11 +88,17 @@ int main(int argc, char *argv[])
         {u"card"_s, u"Folder, w którym drukarka zachowuje własną kopię nośnika."_s, u"folder"_s},
         {u"frame-key"_s, u"Klucz szyfru ramek; domyślnie z ustawień (PELVARO_SETTINGS)."_s, u"key"_s},
         {u"timeout"_s, u"Czas oczekiwania na odpowiedź w ms (domyślnie 3000)."_s, u"ms"_s},
+        {u"pty"_s,
+         u"Zamiast portu utwórz pseudoterminal, zapisz ścieżkę jego drugiego końca (dla archiwizatora) do "
+         u"pliku i czekaj, aż archiwizator odpowie."_s,
+         u"file"_s},
+        {u"wait"_s, u"Ile sekund czekać na archiwizator z opcją --pty (domyślnie 30)."_s, u"s"_s},
         {u"quiet"_s, u"Bez wiersza postępu."_s},
     });
     parser.process(app);
-    if (parser.positionalArguments().size() != 1)
-        return Fail(ExitFailure, u"Podaj jedną ścieżkę portu szeregowego."_s);
+    const bool ownPty = parser.isSet(u"pty"_s);
+    if (parser.positionalArguments().size() != (ownPty ? 0 : 1))
+        return Fail(ExitFailure, u"Podaj jedną ścieżkę portu szeregowego albo opcję --pty."_s);
 
     TSessionOptions options;
     bool ok = true;
@@ -96,6 +118,8 @@ int main(int argc, char *argv[])
     options.PartSendEvery = number(u"part-send-every"_s, options.PartSendEvery, 0);
     options.SpeedIndex = number(u"speed"_s, options.SpeedIndex, 0);
     options.AnswerTimeoutMs = number(u"timeout"_s, options.AnswerTimeoutMs, 1);
+    if (ownPty)
+        options.ConnectTimeoutMs = number(u"wait"_s, DefaultWaitSeconds, 1) * MillisecondsPerSecond;
     if (!ok)
         return Fail(ExitFailure, u"Nieprawidłowa wartość liczbowa opcji."_s);
     if (parser.isSet(u"seed"_s)) {
@@ -136,9 +160,9 @@ int main(int argc, char *argv[])
 
     const bool quiet = parser.isSet(u"quiet"_s);
     try {
-        TSerialPrinterPort port(parser.positionalArguments().constFirst());
+        const std::unique_ptr<IPrinterPort> port = OpenPort(parser);
         const TSessionSummary summary = RunPrinterSession(
-            port, options, [quiet](int day, int days, qint64 bytes, double seconds) {
+            *port, options, [quiet](int day, int days, qint64 bytes, double seconds) {
                 if (quiet)
                     return;
                 std::fprintf(stderr, "\rDzień %d z %d, %.2f MB, %.2f MB/s   ", day, days, bytes / BytesPerMegabyte,
