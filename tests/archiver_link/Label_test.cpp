@@ -1,6 +1,13 @@
 #include "LinkFixture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 #include "TestSupport.h"
 
@@ -126,4 +133,22 @@ TEST_F(LabelTest, FailedLabelTaskIsReported)
     CloseLabel("etykieta_001.txt");
     fArch->WaitForTasks();
     EXPECT_EQ(Poll(), Status(0x8015, st_error));
+}
+
+TEST_F(LabelTest, CloseWhileTheLabelTaskRunsStartsNoSecondTask)
+{
+    // A FIFO in the label file's place holds the task in its open until the test reads it.
+    const QByteArray fifo = QFile::encodeName(Medium() + u"etykieta_001.txt"_s);
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    OpenLabel("etykieta_001.txt");
+    Text("ABC");
+    EXPECT_EQ(CloseLabel("etykieta_001.txt"), Status(0x8015, st_wait));
+    EXPECT_EQ(CloseLabel("etykieta_001.txt"), Status(0x8015, st_wait));
+    EXPECT_EQ(Poll(), Status(0x8015, st_wait));
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    // The one task ends (a FIFO cannot be flushed to disk); a second one would keep it at st_wait.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Poll() == Status(0x8015, st_error); }, 5000));
+    fArch->WaitForTasks();
+    ::close(reader);
 }

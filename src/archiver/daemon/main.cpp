@@ -9,8 +9,12 @@
 #include <QLockFile>
 #include <QSocketNotifier>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include "AppError.h"
 #include "ArchiverInstance.h"
@@ -22,6 +26,18 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+#ifdef Q_OS_WIN
+BOOL WINAPI OnConsoleStop(DWORD)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    return TRUE;
+}
+
+bool WatchStopSignals(QCoreApplication &)
+{
+    return SetConsoleCtrlHandler(OnConsoleStop, TRUE) != 0;
+}
+#else
 int gSignalPipe[2] = {-1, -1};
 
 void OnStopSignal(int)
@@ -48,6 +64,7 @@ bool WatchStopSignals(QCoreApplication &app)
     action.sa_flags = SA_RESTART;
     return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
 }
+#endif
 
 constexpr int ExitAlreadyRunning = 3;
 constexpr int ExitNoKey = 2;

@@ -139,7 +139,7 @@ void TDF_Arhiver::Answer_0x8019()
             SendAnswer();
             return;
         }
-        const QString medium = fParams.CurrentDiskDirectory();
+        const QString medium = CurrentMedium(fParams);
         fDiskSkt = KeyFilePath(medium, fDKParams.CashRegister.toUpper(), diskNumber);
         TEncodedKey encodedKey{};
         std::copy_n(Ana() + Cmd19EncodedKey, EncodedKeySize, encodedKey.begin());

@@ -146,7 +146,7 @@ void TDF_Arhiver::Answer_0x8012()
         WaitTask(DiskLabelTask);
         const quint8 control = Ana()[FramePayloadOffset];
         if (!fDLParams.FileName.isEmpty() && (control == ctl_keep || control == ctl_discard)) {
-            const QString medium = fParams.CurrentDiskDirectory();
+            const QString medium = CurrentMedium(fParams);
             const QString label = LabelFilePath(medium, fDLParams.FileName);
             const QString digest = LabelDigestPath(medium, fDLParams.FileName);
             const bool hasLabel = QFileInfo::exists(label);

@@ -20,6 +20,8 @@ constexpr qint64 BytesPerMegabyte = 1000000;
 // A report path ends with YYYY/MM/DD/NNNN.txt: 19 characters, the date in its first ten.
 constexpr int DatedReportTail = 19;
 constexpr quint32 UnknownLength = 0xFFFFFFFFu;
+// YYYY/MM/DD above a dated report copy, the medium folder above them.
+constexpr int DateFolderDepth = 3;
 
 int LeadingNumber(const QString &name, int length)
 {
@@ -48,7 +50,26 @@ void SyncExistingFile(const QString &path)
     SyncFile(file);
 }
 
+// The folders of a new file up to depth levels above it, so its entry survives a power loss too.
+void SyncFolderChain(const QString &file, int depth)
+{
+    QDir folder = QFileInfo(file).absoluteDir();
+    for (int i = 0; i <= depth; ++i) {
+        SyncDirectory(folder.absolutePath());
+        if (!folder.cdUp())
+            break;
+    }
+}
+
 } // namespace
+
+QString CurrentMedium(const TDF_Params &params)
+{
+    const QString medium = params.CurrentDiskDirectory();
+    if (medium.isEmpty())
+        throw TAppError(u"Nie wybrano nośnika"_s);
+    return medium;
+}
 
 TThreadFunc::TThreadFunc(int aCommand, TthrParams *aCmdParams, TDF_Params &aParams,
                          QByteArrayView frameKey, TFreeSpaceFn freeSpace)
@@ -121,7 +142,7 @@ int TThreadFunc::WriteDiskLabel(TthrDiskLabelParams &p)
     const TSha1 digest = Sha1OfBytes(p.Text);
     p.sha1Key.fill(0);
     std::copy(digest.begin(), digest.end(), p.sha1Key.begin());
-    const QString medium = fParams.CurrentDiskDirectory();
+    const QString medium = CurrentMedium(fParams);
     WriteFileDurably(LabelFilePath(medium, p.FileName), p.Text);
     WriteDigestFile(LabelDigestPath(medium, p.FileName), p.EncodedKey, digest, fblowfish);
     return ResultDone;
@@ -148,6 +169,7 @@ int TThreadFunc::ReportSHA1(TthrReportSHA1Params &p)
         fParams.WriteParams();
     }
     SyncExistingFile(file);
+    SyncFolderChain(file, DateFolderDepth);
     const TSha1 digest = *Sha1OfFile(file);
     p.sha1Key = digest;
     WriteDigestFile(DigestFilePath(file), p.EncodedKey, digest, fblowfish);

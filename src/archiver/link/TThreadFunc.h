@@ -9,6 +9,9 @@
 
 class TDF_Params;
 
+// The current medium folder; throws TAppError when none is chosen, so no name lands elsewhere.
+QString CurrentMedium(const TDF_Params &params);
+
 enum TTaskNumber : int {
     RemoveDirectoryTask = 1,
     DiskLabelTask = 2,
