@@ -53,6 +53,11 @@ struct TDayCase
     TPtuRates rates;
 };
 
+void PrintTo(const TDayCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class DailyReportBlock : public ::testing::TestWithParam<TDayCase> {};
 
 // Reads the block by position from its first line, as the period reports do.

@@ -89,6 +89,11 @@ struct TWrongAnswerCase
     const char *note;
 };
 
+void PrintTo(const TWrongAnswerCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class WrongAnswer : public ::testing::TestWithParam<TWrongAnswerCase> {};
 
 // The session stops at the first answer it does not expect and names the command and the bytes.
