@@ -1,0 +1,225 @@
+#include <QDir>
+#include <QFileInfo>
+
+#include "CliArchive.h"
+#include "CliCommands.h"
+#include "CliSupport.h"
+#include "Clock.h"
+#include "PeriodicReport.h"
+#include "ProjectUtils.h"
+#include "TDiskLabel_class.h"
+#include "TotalReport.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr auto MonthOption = u"month";
+constexpr auto FromOption = u"from";
+constexpr auto ToOption = u"to";
+constexpr auto ReportsOption = u"reports";
+constexpr auto ShortOption = u"short";
+constexpr auto MediaDirOption = u"media-dir";
+
+QString Opt(const char16_t *name)
+{
+    return QString::fromUtf16(name);
+}
+
+// The month list of the medium selector: year + separator + month of each month folder, sorted.
+QStringList MonthsOfMedium(const QString &folder)
+{
+    QStringList years, months;
+    ListDirectory(folder, QString::fromUtf16(FolderMask), QString::fromUtf16(YearFolderPattern), true, years,
+                  TEntryKind::Folders);
+    for (const QString &year : std::as_const(years)) {
+        QStringList names;
+        ListDirectory(folder + year, QString::fromUtf16(FolderMask), QString::fromUtf16(MonthFolderPattern), true,
+                      names, TEntryKind::Folders);
+        for (const QString &month : std::as_const(names))
+            months << year + QDir::separator() + month;
+    }
+    months.sort();
+    return months;
+}
+
+// "2024-03" (or "2024/03", "03-2024") as the month text of the selector.
+QString ParseMonth(const QString &typed)
+{
+    const QString text = typed.trimmed();
+    QDate first = QDate::fromString(text.left(7).replace(u'/', u'-').replace(u'\\', u'-'), u"yyyy-MM"_s);
+    if (!first.isValid())
+        first = QDate::fromString(text, u"MM-yyyy"_s);
+    if (!first.isValid())
+        throw TCliUsageError(u"Opcja --month przyjmuje miesiąc RRRR-MM, a nie „%1”."_s.arg(typed));
+    return u"%1%2%3"_s.arg(first.year(), 4, 10, QLatin1Char('0'))
+        .arg(QDir::separator())
+        .arg(first.month(), 2, 10, QLatin1Char('0'));
+}
+
+// The entry index of report a (its first copy) and of report b (its last copy).
+void ReportIndexes(const TCliParser &parser, const QStringList &entries, int &fromIndex, int &toIndex)
+{
+    const auto [a, b] = parser.RangeValue(Opt(ReportsOption));
+    fromIndex = toIndex = -1;
+    for (int i = 0; i < entries.size(); ++i) {
+        const int n = ScanEntryNumber(entries.at(i)).toInt();
+        if (n == a && fromIndex < 0)
+            fromIndex = i;
+        if (n == b)
+            toIndex = i;
+    }
+    if (fromIndex < 0 || toIndex < 0)
+        throw TAppError(u"Na nośniku nie ma raportu numer %1."_s.arg(fromIndex < 0 ? a : b));
+}
+
+void Warn(TCliContext &context, const QString &text)
+{
+    context.Err().write((u"Uwaga: "_s + text + u'\n').toUtf8());
+}
+
+} // namespace
+
+int RunPeriodicCommand(TCliContext &context, const QStringList &args)
+{
+    TCliParser parser(u"periodic"_s,
+                      u"Raport okresowy jednego nośnika: miesięczny (--month), wg dat (--from i --to) lub wg numerów "
+                      u"raportów (--reports); bez nich miesięczny za ostatni miesiąc nośnika. Gdy dane okresu są "
+                      u"także na wcześniejszym nośniku, raport obejmuje tylko wybrany nośnik (jak odpowiedź „Tak” "
+                      u"w programie Lumeno)."_s);
+    AddMediumOptions(parser);
+    parser.Add(Opt(MonthOption), u"Miesiąc raportu, RRRR-MM."_s, u"miesiąc"_s);
+    parser.Add(Opt(FromOption), u"Pierwszy dzień okresu, DD-MM-RRRR."_s, u"data"_s);
+    parser.Add(Opt(ToOption), u"Ostatni dzień okresu, DD-MM-RRRR."_s, u"data"_s);
+    parser.Add(Opt(ReportsOption), u"Zakres numerów raportów dobowych, np. 12-57."_s, u"od-do"_s);
+    parser.Add(Opt(ShortOption), u"Raport skrócony (domyślnie pełny)."_s);
+    AddOutputOptions(parser);
+    parser.Parse(args);
+    if (parser.HelpAsked()) {
+        context.WriteText(parser.HelpText());
+        return ExitOk;
+    }
+    const bool byMonth = parser.IsSet(Opt(MonthOption));
+    const bool byDates = parser.IsSet(Opt(FromOption)) || parser.IsSet(Opt(ToOption));
+    const bool byReports = parser.IsSet(Opt(ReportsOption));
+    if (int(byMonth) + int(byDates) + int(byReports) > 1)
+        throw TCliUsageError(u"Podaj tylko jeden rodzaj okresu: --month, --from i --to albo --reports."_s);
+    if (byDates && !(parser.IsSet(Opt(FromOption)) && parser.IsSet(Opt(ToOption))))
+        throw TCliUsageError(u"Raport wg dat wymaga obu opcji --from i --to."_s);
+
+    TDF_Params &params = context.Params();
+    const TCliMedium medium =
+        SelectMedium(context.ReportsDirectory(parser), parser, {params.ReportCashReg(), params.ReportDiskNo()});
+    TDiskLabelList labels;
+    LoadMediumLabels(medium, labels);
+    QStringList entries;
+    ScanMedium(medium.Folder, entries, nullptr, nullptr, nullptr, nullptr);
+    const QStringList months = MonthsOfMedium(medium.Folder);
+
+    TPeriodicRequest request;
+    request.MediumFolder = medium.Folder;
+    request.DeviceText = medium.Device;
+    request.MediumText = medium.MediumText;
+    request.MediumNumber = medium.Number;
+    request.Short = parser.IsSet(Opt(ShortOption));
+    request.Labels = &labels;
+    request.Clock = context.Clock();
+    // An empty month is how the builder learns that the medium holds no report at all.
+    request.Month = months.isEmpty() ? QString() : months.last();
+    if (byDates) {
+        request.Type = TPeriodicType::Dates;
+        request.From = parser.DateValue(Opt(FromOption));
+        request.To = parser.DateValue(Opt(ToOption));
+    } else if (byReports) {
+        request.Type = TPeriodicType::Reports;
+        request.ReportEntries = entries;
+        ReportIndexes(parser, entries, request.RepFromIndex, request.RepToIndex);
+    } else {
+        request.Type = TPeriodicType::Month;
+        if (byMonth && !months.isEmpty())
+            request.Month = ParseMonth(parser.Value(Opt(MonthOption)));
+    }
+
+    TCliProgress progress(context.Err(), context.ShowProgress(), u"Raporty"_s);
+    TPeriodicResult result = BuildPeriodicReport(request, progress.Fn());
+    if (result.Status == TPeriodicStatus::AskEarlierMedia) {
+        Warn(context, u"dane okresu są także na nośniku %1; raport obejmuje tylko nośnik %2."_s
+                          .arg(DiskNumberText(result.EarlierMedium), medium.MediumText));
+        request.CurrentMediumOnly = true;
+        result = BuildPeriodicReport(request, progress.Fn());
+    }
+    progress.Finish();
+    if (result.Status == TPeriodicStatus::NoReports || result.Status == TPeriodicStatus::MixedCurrencies)
+        throw TAppError(result.Message);
+    context.Emit(parser, result.Lines, true, result.Caption);
+    return ExitOk;
+}
+
+int RunTotalCommand(TCliContext &context, const QStringList &args)
+{
+    TCliParser parser(u"total"_s,
+                      u"Łączny raport okresowy drukarki po wszystkich jej nośnikach, od nośnika 1 do ostatniego. "
+                      u"Foldery nośników podaje się opcją --media-dir (w dowolnej kolejności, każdy raz); bez niej "
+                      u"są to foldery nośników drukarki w folderze raportów."_s);
+    parser.Add(u"printer"_s, u"Numer unikatowy drukarki, np. \"ABC 12345678\"."_s, u"numer"_s);
+    parser.Add(Opt(MediaDirOption), u"Folder z danymi jednego nośnika (opcja powtarzana)."_s, u"folder"_s);
+    parser.Add(Opt(ShortOption), u"Raport skrócony (domyślnie pełny)."_s);
+    AddOutputOptions(parser);
+    parser.Parse(args);
+    if (parser.HelpAsked()) {
+        context.WriteText(parser.HelpText());
+        return ExitOk;
+    }
+
+    QStringList folders;
+    QString device = parser.IsSet(u"printer"_s) ? ParsePrinter(parser.Value(u"printer"_s)) : QString();
+    if (parser.IsSet(Opt(MediaDirOption))) {
+        for (const QString &dir : parser.Values(Opt(MediaDirOption))) {
+            if (!QFileInfo(dir).isDir())
+                throw TAppError(u"Folder %1 nie istnieje."_s.arg(QDir::toNativeSeparators(dir)));
+            folders << EnsureTrailingChar(QDir::toNativeSeparators(QDir(dir).absolutePath()));
+        }
+    } else {
+        const QString dir = context.ReportsDirectory(parser);
+        const QList<TCliMedium> media = ListMedia(dir);
+        device = SelectDevice(media, dir, parser.Value(u"printer"_s), context.Params().ReportCashReg());
+        for (const TCliMedium &m : media) {
+            if (m.Device == device)
+                folders << m.Folder;
+        }
+    }
+
+    // The last medium is the folder holding the most labels of the printer.
+    QString lastFolder;
+    int mostLabels = -1;
+    for (const QString &folder : std::as_const(folders)) {
+        TDiskLabelList labels;
+        QString cashRegister = device;
+        LoadDiskLabels(folder, cashRegister, labels);
+        if (labels.Count() >= mostLabels) {
+            mostLabels = labels.Count();
+            lastFolder = folder;
+        }
+    }
+
+    TTotalReportBuilder builder(parser.IsSet(Opt(ShortOption)), context.Clock());
+    TTotalReportBuilder::TStep step = builder.Start(lastFolder);
+    if (step == TTotalReportBuilder::TStep::NoLabels)
+        throw TAppError(builder.ErrorText());
+    if (!device.isEmpty() && builder.CashRegister() != device)
+        throw TAppError(u"Podane foldery nie zawierają etykiet nośników drukarki %1."_s.arg(device));
+    while (step == TTotalReportBuilder::TStep::NextMedium) {
+        TCliProgress progress(context.Err(), context.ShowProgress(), u"Nośnik %1"_s.arg(builder.CurrentDisk()));
+        step = TTotalReportBuilder::TStep::WrongFolder;
+        for (const QString &folder : std::as_const(folders)) {
+            step = builder.AddMedium(folder, progress.Fn());
+            if (step != TTotalReportBuilder::TStep::WrongFolder)
+                break;
+        }
+        if (step == TTotalReportBuilder::TStep::WrongFolder)
+            throw TAppError(u"Brak folderu nośnika %1 drukarki %2 wśród podanych folderów."_s.arg(
+                DiskNumberText(builder.CurrentDisk()), builder.CashRegister()));
+    }
+    context.Emit(parser, builder.Lines(), true, u"Łączny raport okresowy "_s + builder.CashRegister());
+    return ExitOk;
+}

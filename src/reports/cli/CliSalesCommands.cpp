@@ -1,0 +1,164 @@
+#include <QRegularExpression>
+
+#include "CliArchive.h"
+#include "CliCommands.h"
+#include "CliSupport.h"
+#include "ProjectUtils.h"
+#include "SalesBrowse.h"
+#include "SearchRun.h"
+#include "TDiskLabel_class.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString NoReportsText = u"Brak raportów fiskalnych na tym nośniku."_s;
+
+int IndexOfReport(const QStringList &entries, int report, bool last)
+{
+    int found = -1;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (ScanEntryNumber(entries.at(i)).toInt() == report) {
+            found = i;
+            if (!last)
+                break;
+        }
+    }
+    if (found < 0)
+        throw TAppError(u"Na nośniku nie ma raportu numer %1."_s.arg(report));
+    return found;
+}
+
+bool Help(TCliContext &context, const TCliParser &parser)
+{
+    if (parser.HelpAsked())
+        context.WriteText(parser.HelpText());
+    return parser.HelpAsked();
+}
+
+} // namespace
+
+int RunBrowseCommand(TCliContext &context, const QStringList &args)
+{
+    TCliParser parser(u"browse"_s,
+                      u"Przeglądanie sprzedaży: kopie paragonów między dwoma paragonami, w zakresie raportów "
+                      u"dobowych jednego nośnika, albo same raporty dobowe (--reports-only). Bez --reports ostatni "
+                      u"raport nośnika; bez --receipts od pierwszego do ostatniego paragonu zakresu."_s);
+    AddMediumOptions(parser);
+    parser.Add(u"reports"_s, u"Zakres numerów raportów dobowych, np. 12-14."_s, u"od-do"_s);
+    parser.Add(u"receipts"_s, u"Numer paragonu w pierwszym i w ostatnim raporcie zakresu, np. 5-40."_s, u"od-do"_s);
+    parser.Add(u"reports-only"_s, u"Pokazuje tylko raporty dobowe zakresu."_s);
+    AddOutputOptions(parser);
+    parser.Parse(args);
+    if (Help(context, parser))
+        return ExitOk;
+
+    TDF_Params &params = context.Params();
+    const TCliMedium medium =
+        SelectMedium(context.ReportsDirectory(parser), parser, {params.SearchCashReg(), params.ReportDiskNo()});
+    TSalesBrowseRequest request;
+    ScanMedium(medium.Folder, request.ReportEntries, nullptr, nullptr, nullptr, nullptr);
+    if (request.ReportEntries.isEmpty())
+        throw TAppError(NoReportsText);
+    request.FromIndex = request.ToIndex = static_cast<int>(request.ReportEntries.size()) - 1;
+    if (parser.IsSet(u"reports"_s)) {
+        const auto [a, b] = parser.RangeValue(u"reports"_s);
+        request.FromIndex = IndexOfReport(request.ReportEntries, std::min(a, b), false);
+        request.ToIndex = IndexOfReport(request.ReportEntries, std::max(a, b), true);
+    }
+    request.ReportsOnly = parser.IsSet(u"reports-only"_s);
+    if (parser.IsSet(u"receipts"_s)) {
+        const auto [a, b] = parser.RangeValue(u"receipts"_s);
+        request.ReceiptFrom = QString::number(a);
+        request.ReceiptTo = QString::number(b);
+    } else if (!request.ReportsOnly) {
+        request.ReceiptFrom = ReceiptNumberChoices(ScanEntryPath(request.ReportEntries.at(request.FromIndex))).value(0);
+        const QStringList last = ReceiptNumberChoices(ScanEntryPath(request.ReportEntries.at(request.ToIndex)));
+        request.ReceiptTo = last.isEmpty() ? QString() : last.last();
+    }
+
+    QStringList lines;
+    TCliProgress progress(context.Err(), context.ShowProgress(), u"Raporty"_s);
+    BuildSalesBrowse(request, lines, progress.Fn());
+    progress.Finish();
+    if (lines.isEmpty())
+        context.Err().write(u"Uwaga: wybrany zakres nie zawiera żadnego wydruku.\n"_s.toUtf8());
+    context.Emit(parser, lines, true, SalesBrowseCaption(request));
+    return ExitOk;
+}
+
+int RunSearchCommand(TCliContext &context, const QStringList &args)
+{
+    TCliParser parser(u"search"_s,
+                      u"Wyszukiwanie sprzedaży w okresie na jednym nośniku: wg nazwy towaru (--name), symbolu "
+                      u"stawki PTU (--symbol), stawki PTU w procentach (--rate) albo wg nazwy i symbolu lub nazwy i "
+                      u"stawki. Bez --from i --to okresem jest cały nośnik."_s);
+    AddMediumOptions(parser);
+    parser.Add(u"name"_s, u"Nazwa towaru lub jej fragment."_s, u"tekst"_s);
+    parser.Add(u"printer-name"_s, u"Porównuje nazwy w postaci z bazy towarowej drukarki."_s);
+    parser.Add(u"whole"_s, u"Cały wyraz: nazwa musi zgadzać się w całości."_s);
+    parser.Add(u"symbol"_s, u"Symbol stawki PTU, A-G."_s, u"litera"_s);
+    parser.Add(u"rate"_s, u"Stawka PTU w procentach, np. 23 lub 5,5."_s, u"stawka"_s);
+    parser.Add(u"from"_s, u"Pierwszy dzień okresu, DD-MM-RRRR."_s, u"data"_s);
+    parser.Add(u"to"_s, u"Ostatni dzień okresu, DD-MM-RRRR."_s, u"data"_s);
+    parser.Add(u"receipts"_s, u"Zamiast wierszy sprzedaży pokazuje całe paragony, w których ją znaleziono."_s);
+    AddOutputOptions(parser);
+    parser.Parse(args);
+    if (Help(context, parser))
+        return ExitOk;
+
+    TSalesSearchRequest request;
+    const bool byName = parser.IsSet(u"name"_s), bySymbol = parser.IsSet(u"symbol"_s), byRate = parser.IsSet(u"rate"_s);
+    if (bySymbol && byRate)
+        throw TCliUsageError(u"Podaj symbol stawki PTU albo stawkę, nie oba."_s);
+    if (!byName && !bySymbol && !byRate)
+        throw TCliUsageError(u"Podaj kryterium: --name, --symbol lub --rate."_s);
+    request.Mode = byName ? (bySymbol ? TSearchMode::NameSymbol : byRate ? TSearchMode::NameRate : TSearchMode::Name)
+                          : (bySymbol ? TSearchMode::Symbol : TSearchMode::Rate);
+    request.Name = parser.Value(u"name"_s);
+    request.ByPrinterName = parser.IsSet(u"printer-name"_s);
+    request.WholeName = parser.IsSet(u"whole"_s);
+    if (bySymbol) {
+        request.Symbol = parser.Value(u"symbol"_s).trimmed().toUpper();
+        static const QRegularExpression letter(u"^[A-G]$"_s);
+        if (!letter.match(request.Symbol).hasMatch())
+            throw TCliUsageError(u"Symbol stawki PTU to litera od A do G, a nie „%1”."_s.arg(parser.Value(u"symbol"_s)));
+    }
+    if (byRate) {
+        request.Rate = parser.Value(u"rate"_s).trimmed().replace(u'.', u',');
+        static const QRegularExpression rate(u"^[0-9]+(,[0-9]*)?$"_s);
+        if (!rate.match(request.Rate).hasMatch())
+            throw TCliUsageError(u"Stawka PTU to liczba procent, np. 23 lub 5,5, a nie „%1”."_s.arg(
+                parser.Value(u"rate"_s)));
+    }
+    request.ShowReceipts = parser.IsSet(u"receipts"_s);
+
+    TDF_Params &params = context.Params();
+    const TCliMedium medium =
+        SelectMedium(context.ReportsDirectory(parser), parser, {params.SearchCashReg(), params.SearchDiskNo()});
+    TDiskLabelList labels;
+    LoadMediumLabels(medium, labels);
+    request.MediumFolder = medium.Folder;
+    request.MediumText = medium.MediumText;
+    request.Labels = &labels;
+
+    const TMediumContents contents = ScanContents(medium.Folder);
+    const bool fromGiven = parser.IsSet(u"from"_s), toGiven = parser.IsSet(u"to"_s);
+    if (contents.IsEmpty() && !(fromGiven && toGiven))
+        throw TAppError(NoReportsText);
+    request.From = fromGiven ? parser.DateValue(u"from"_s) : contents.DateFrom;
+    request.To = toGiven ? parser.DateValue(u"to"_s) : contents.DateTo;
+
+    TSearchOutput out;
+    TCliProgress progress(context.Err(), context.ShowProgress(), u"Raporty"_s);
+    const QString caption = RunSalesSearch(request, out, progress.Fn());
+    progress.Finish();
+    QStringList lines = out.Result;
+    if (out.ReceiptListShown && !out.Receipts.isEmpty()) {
+        lines = out.Title;
+        for (const QString &entry : std::as_const(out.Receipts))
+            lines += ShowReceipt(entry, {});
+    }
+    context.Emit(parser, lines, false, caption.isEmpty() ? u"Wyszukiwanie sprzedaży"_s : caption);
+    return ExitOk;
+}

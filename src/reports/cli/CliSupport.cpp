@@ -1,0 +1,220 @@
+#include "CliSupport.h"
+
+#include <algorithm>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+#include "PainterCanvas.h"
+#include "ProjectUtils.h"
+#include "RenderReportPages.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int HelpColumn = 30;
+constexpr int BarWidth = 30;
+constexpr int FullPercent = 100;
+constexpr auto ReportsDirOption = u"reports-dir";
+constexpr auto PdfOption = u"pdf";
+
+QString OptionSyntax(const QCommandLineOption &option)
+{
+    QStringList names;
+    for (const QString &name : option.names())
+        names << (name.size() == 1 ? u"-"_s : u"--"_s) + name;
+    QString text = names.join(u", "_s);
+    if (!option.valueName().isEmpty())
+        text += u" <"_s + option.valueName() + u'>';
+    return text;
+}
+
+// Qt words its parse errors in English; the two it gives for options are said again in Polish.
+QString PolishParseError(const QCommandLineParser &parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty())
+        return u"Nieznana opcja: %1"_s.arg((unknown.first().size() == 1 ? u"-"_s : u"--"_s) + unknown.first());
+    static const QRegularExpression quoted(u"'([^']*)'"_s);
+    const QRegularExpressionMatch m = quoted.match(parser.errorText());
+    if (m.hasMatch())
+        return u"Brak wartości opcji %1"_s.arg(m.captured(1));
+    return u"Nieprawidłowy wiersz poleceń."_s;
+}
+
+} // namespace
+
+TCliParser::TCliParser(const QString &command, const QString &description)
+    : fCommand(command), fDescription(description)
+{
+    fParser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({u"h"_s, QString::fromUtf16(HelpOption)}, u"Pokazuje ten opis."_s);
+    fParser.addOption(help);
+    fOptions << help;
+}
+
+void TCliParser::Add(const QString &name, const QString &description, const QString &valueName)
+{
+    const QCommandLineOption option(name, description, valueName);
+    fParser.addOption(option);
+    fOptions << option;
+}
+
+void TCliParser::Parse(const QStringList &args)
+{
+    if (!fParser.parse(QStringList{fCommand} + args))
+        throw TCliUsageError(PolishParseError(fParser));
+    if (!fParser.positionalArguments().isEmpty())
+        throw TCliUsageError(u"Nieoczekiwany argument: %1"_s.arg(fParser.positionalArguments().first()));
+}
+
+int TCliParser::IntValue(const QString &name, int low, int high, int fallback) const
+{
+    if (!IsSet(name))
+        return fallback;
+    bool ok = false;
+    const int value = Value(name).trimmed().toInt(&ok);
+    if (!ok || value < low || value > high)
+        throw TCliUsageError(u"Opcja --%1 przyjmuje liczbę od %2 do %3, a nie „%4”."_s.arg(name).arg(low).arg(high).arg(
+            Value(name)));
+    return value;
+}
+
+QDate TCliParser::DateValue(const QString &name) const
+{
+    const QString text = Value(name).trimmed();
+    const QDate date = QDate::fromString(text, u"dd-MM-yyyy"_s);
+    if (!date.isValid())
+        throw TCliUsageError(u"Opcja --%1 przyjmuje datę DD-MM-RRRR, a nie „%2”."_s.arg(name, text));
+    return date;
+}
+
+std::pair<int, int> TCliParser::RangeValue(const QString &name) const
+{
+    static const QRegularExpression form(u"^\\s*(\\d+)\\s*(?:-\\s*(\\d+)\\s*)?$"_s);
+    const QString text = Value(name);
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        throw TCliUsageError(u"Opcja --%1 przyjmuje zakres numerów, np. 12-57, a nie „%2”."_s.arg(name, text));
+    const int a = m.captured(1).toInt();
+    return {a, m.hasCaptured(2) ? m.captured(2).toInt() : a};
+}
+
+QString TCliParser::HelpText() const
+{
+    QString text = u"Użycie: %1 %2 [opcje]\n\n%3\n\nOpcje:\n"_s.arg(QString::fromUtf16(CliProgramName), fCommand,
+                                                                    fDescription);
+    for (const QCommandLineOption &option : fOptions) {
+        const QString syntax = OptionSyntax(option);
+        text += u"  "_s + syntax.leftJustified(HelpColumn - 2) +
+                (syntax.size() >= HelpColumn - 2 ? u"\n"_s + QString(HelpColumn, u' ') : QString()) +
+                option.description() + u'\n';
+    }
+    return text;
+}
+
+TCliProgress::TCliProgress(QIODevice &err, bool enabled, const QString &label)
+    : fErr(err), fEnabled(enabled), fLabel(label)
+{
+}
+
+TCliProgress::~TCliProgress()
+{
+    Finish();
+}
+
+TProgressFn TCliProgress::Fn()
+{
+    return [this](int done, int total) {
+        Show(done, total);
+        return true;
+    };
+}
+
+void TCliProgress::Show(int done, int total)
+{
+    if (!fEnabled || total <= 0)
+        return;
+    const int percent = std::clamp(done * FullPercent / total, 0, FullPercent);
+    if (percent == fLastPercent)
+        return;
+    fLastPercent = percent;
+    const int filled = percent * BarWidth / FullPercent;
+    const QString bar = QString(filled, u'#') + QString(BarWidth - filled, u'.');
+    fErr.write((u"\r%1 [%2] %3%"_s.arg(fLabel, bar).arg(percent, 3)).toUtf8());
+    fDrawn = true;
+}
+
+void TCliProgress::Finish()
+{
+    if (!fDrawn)
+        return;
+    fErr.write("\n");
+    fDrawn = false;
+    fLastPercent = -1;
+}
+
+TCliContext::TCliContext(QIODevice &out, QIODevice &err, const TCliEnvironment &env)
+    : fOut(out), fErr(err), fEnv(env)
+{
+}
+
+TCliContext::~TCliContext() = default;
+
+TDF_Params &TCliContext::Params()
+{
+    if (!fParams)
+        fParams = std::make_unique<TDF_Params>(false, fEnv.Params);
+    return *fParams;
+}
+
+QString TCliContext::ReportsDirectory(const TCliParser &parser)
+{
+    if (!parser.IsSet(QString::fromUtf16(ReportsDirOption)))
+        return Params().ReportsDirectory();
+    const QString dir = parser.Value(QString::fromUtf16(ReportsDirOption));
+    if (!QFileInfo(dir).isDir())
+        throw TAppError(u"Folder raportów %1 nie istnieje."_s.arg(QDir::toNativeSeparators(dir)));
+    return EnsureTrailingChar(QDir::toNativeSeparators(QDir(dir).absolutePath()));
+}
+
+void TCliContext::WriteText(const QString &text)
+{
+    fOut.write(text.toUtf8());
+}
+
+void TCliContext::WriteLines(const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += line + u'\n';
+    WriteText(text);
+}
+
+void TCliContext::Emit(const TCliParser &parser, const QStringList &lines, bool blockMode, const QString &title)
+{
+    if (!parser.IsSet(QString::fromUtf16(PdfOption))) {
+        WriteLines(lines);
+        return;
+    }
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) == nullptr)
+        throw TAppError(u"Zapis do PDF wymaga programu uruchomionego z obsługą grafiki."_s);
+    const QString file = parser.Value(QString::fromUtf16(PdfOption));
+    TPdfCanvas canvas(file, title);
+    TCliProgress progress(fErr, fEnv.ShowProgress, u"Strony"_s);
+    const int positions = static_cast<int>(lines.size()) * 2;
+    RenderReportPages(canvas, lines, blockMode, [&](int position) { progress.Show(position, positions); });
+    progress.Finish();
+    WriteText(u"Zapisano %1 (stron: %2)\n"_s.arg(QDir::toNativeSeparators(file)).arg(canvas.TotalPages()));
+}
+
+void AddOutputOptions(TCliParser &parser)
+{
+    parser.Add(QString::fromUtf16(ReportsDirOption),
+               u"Folder raportów (domyślnie folder raportów z ustawień programu Lumeno)."_s, u"folder"_s);
+    parser.Add(QString::fromUtf16(PdfOption),
+               u"Zapisuje raport na stronach A4 do pliku PDF zamiast wypisywać jego wiersze."_s, u"plik"_s);
+}

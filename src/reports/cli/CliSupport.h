@@ -1,0 +1,119 @@
+#pragma once
+
+#include <memory>
+#include <utility>
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QDate>
+#include <QIODevice>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "AppError.h"
+#include "BuilderTypes.h"
+#include "TDF_Params_class.h"
+
+constexpr int ExitOk = 0;
+constexpr int ExitError = 1;
+constexpr int ExitUsage = 2;
+constexpr int ExitNotIntact = 3;
+
+inline constexpr auto CliProgramName = u"lumeno-cli";
+
+// A command line that cannot be understood; the program exits with ExitUsage.
+class TCliUsageError : public TAppError
+{
+public:
+    using TAppError::TAppError;
+};
+
+// What the commands take from the outside world; tests replace each piece.
+struct TCliEnvironment
+{
+    TParamsEnvironment Params;     // the settings store
+    bool ShowProgress = false;     // stderr is a terminal
+};
+
+// The options of one command, with the ones every command shares, and Polish help.
+class TCliParser
+{
+public:
+    TCliParser(const QString &command, const QString &description);
+
+    void Add(const QString &name, const QString &description, const QString &valueName = {});
+    // Parses the arguments after the command name; throws TCliUsageError in Polish.
+    void Parse(const QStringList &args);
+
+    bool IsSet(const QString &name) const { return fParser.isSet(name); }
+    QString Value(const QString &name) const { return fParser.value(name); }
+    QStringList Values(const QString &name) const { return fParser.values(name); }
+    // An option that must hold an integer from low to high; fallback when it is not given.
+    int IntValue(const QString &name, int low, int high, int fallback) const;
+    // An option that must hold a date DD-MM-YYYY.
+    QDate DateValue(const QString &name) const;
+    // An option holding "12-57" or "12" (then both ends are 12).
+    std::pair<int, int> RangeValue(const QString &name) const;
+    bool HelpAsked() const { return fParser.isSet(QString::fromUtf16(HelpOption)); }
+    QString HelpText() const;
+
+private:
+    static constexpr auto HelpOption = u"help";
+
+    QString fCommand;
+    QString fDescription;
+    QList<QCommandLineOption> fOptions;
+    QCommandLineParser fParser;
+};
+
+// A progress bar on stderr, drawn only when stderr is a terminal.
+class TCliProgress
+{
+public:
+    TCliProgress(QIODevice &err, bool enabled, const QString &label);
+    ~TCliProgress();
+
+    // Usable as a builder's progress callback; never stops the work.
+    TProgressFn Fn();
+    void Show(int done, int total);
+    void Finish();
+
+private:
+    QIODevice &fErr;
+    const bool fEnabled;
+    const QString fLabel;
+    int fLastPercent = -1;
+    bool fDrawn = false;
+};
+
+// One run of the program: streams, settings, the reports folder and the output of a report.
+class TCliContext
+{
+public:
+    TCliContext(QIODevice &out, QIODevice &err, const TCliEnvironment &env);
+    ~TCliContext();
+
+    QIODevice &Err() { return fErr; }
+    bool ShowProgress() const { return fEnv.ShowProgress; }
+    // The clock of "today" in report headers; null means the system clock.
+    const IClock *Clock() const { return fEnv.Params.Clock; }
+    // The settings store, read on first use.
+    TDF_Params &Params();
+    // --reports-dir when given (checked to exist), else the reports folder of the settings.
+    QString ReportsDirectory(const TCliParser &parser);
+
+    void WriteText(const QString &text);
+    void WriteLines(const QStringList &lines);
+    // The lines on stdout, or with --pdf on A4 pages laid out as the print preview lays them.
+    void Emit(const TCliParser &parser, const QStringList &lines, bool blockMode, const QString &title);
+
+private:
+    QIODevice &fOut;
+    QIODevice &fErr;
+    const TCliEnvironment &fEnv;
+    std::unique_ptr<TDF_Params> fParams;
+};
+
+// Adds --reports-dir and --pdf.
+void AddOutputOptions(TCliParser &parser);

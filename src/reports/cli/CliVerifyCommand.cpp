@@ -1,0 +1,39 @@
+#include "CliArchive.h"
+#include "CliCommands.h"
+#include "CliSupport.h"
+#include "MediumVerify.h"
+#include "TDiskLabel_class.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+int RunVerifyCommand(TCliContext &context, const QStringList &args)
+{
+    TCliParser parser(u"verify"_s,
+                      u"Sprawdza nośnik: każdy plik skrótu z jego kopią i plik klucza z kluczem nośnika wyliczonym "
+                      u"z zapisanego zakresu raportów, kluczem szyfrowania ramek z ustawień. Wypisuje każdą kopię "
+                      u"brakującą, zmienioną lub bez pliku skrótu. Kod wyjścia 0 tylko dla nośnika nienaruszonego, "
+                      u"3 dla naruszonego, 1 przy błędzie."_s);
+    AddMediumOptions(parser);
+    AddOutputOptions(parser);
+    parser.Parse(args);
+    if (parser.HelpAsked()) {
+        context.WriteText(parser.HelpText());
+        return ExitOk;
+    }
+    TDF_Params &params = context.Params();
+    const QByteArray frameKey = params.FrameKey();
+    if (frameKey.isEmpty())
+        throw TAppError(params.FrameKeyError());
+    const TCliMedium medium =
+        SelectMedium(context.ReportsDirectory(parser), parser, {params.ReportCashReg(), params.ReportDiskNo()});
+    TDiskLabelList labels;
+    LoadMediumLabels(medium, labels);
+
+    TCliProgress progress(context.Err(), context.ShowProgress(), u"Kopie"_s);
+    const TMediumVerifyResult result =
+        VerifyMedium(medium.Folder, medium.Device, medium.Number, labels, frameKey, progress.Fn());
+    progress.Finish();
+    context.Emit(parser, MediumVerifyReport(result, medium.Folder, medium.Device, medium.MediumText), false,
+                 u"Sprawdzenie nośnika %1 [%2]"_s.arg(medium.Device, medium.MediumText));
+    return result.Intact() ? ExitOk : ExitNotIntact;
+}

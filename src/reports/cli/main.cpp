@@ -1,0 +1,48 @@
+#include <cstdio>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+
+#include "LumenoCli.h"
+#include "TerminalIO.h"
+
+namespace {
+
+// Stderr carries progress and one error line; Qt's own notes (font and runtime-folder warnings of
+// the offscreen platform) would only clutter it.
+void QuietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qInstallMessageHandler(QuietMessages);
+    PrepareConsole();
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    // Pages need fonts, hence the graphics part of Qt; the program never opens a window.
+    std::unique_ptr<QCoreApplication> app;
+    if (WantsPdf(args)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("lumeno-cli"));
+
+    QFile out, err;
+    if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        !err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return ExitError;
+    TCliEnvironment env;
+    env.ShowProgress = IsTerminal(stderr);
+    return RunLumenoCli(args, out, err, env);
+}
