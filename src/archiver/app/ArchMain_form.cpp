@@ -1,0 +1,187 @@
+#include "ArchMain_form.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include "About_form.h"
+#include "ArchOptions_form.h"
+#include "CopyCard_form.h"
+#include "CopyDisk_form.h"
+#include "HelpOpener.h"
+#include "Msg.h"
+#include "ProcessPriority.h"
+#include "SarvikVersion.h"
+#include "TDF_Arhiver_class.h"
+#include "TSerialLink.h"
+#include "TrayIcons.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int AboutIconSize = 128;
+
+} // namespace
+
+TfrmMain::TfrmMain(TParamsEnvironment paramsEnv, TArchiverEnv archiverEnv, QWidget *parent)
+    : QWidget(parent), fParamsEnv(std::move(paramsEnv)), fArchiverEnv(std::move(archiverEnv))
+{
+    setObjectName(u"frmMain"_s);
+    setWindowTitle(QString::fromUtf16(u"Program archiwizujący do drukarki fiskalnej Vorn Tervio 38KX"));
+    imlTrayIcons = DrawStatusIcons();
+    BuildMenu();
+    trayIcon = new QSystemTrayIcon(this);
+    trayIcon->setObjectName(u"trayIcon"_s);
+    trayIcon->setContextMenu(trayPopup);
+    FormCreate();
+    trayIcon->show();
+}
+
+TfrmMain::~TfrmMain()
+{
+    FormDestroy();
+}
+
+void TfrmMain::BuildMenu()
+{
+    trayPopup = new QMenu(this);
+    trayPopup->setObjectName(u"trayPopup"_s);
+    const auto item = [this](QMenu *menu, const char16_t *name, const QString &caption) {
+        QAction *action = menu->addAction(caption);
+        action->setObjectName(QString::fromUtf16(name));
+        return action;
+    };
+    Pomoc1 = item(trayPopup, u"Pomoc1", u"Pomoc"_s);
+    Oprogramie1 = item(trayPopup, u"Oprogramie1", u"O programie"_s);
+    N1 = trayPopup->addSeparator();
+    N1->setObjectName(u"N1"_s);
+    mm_Options = item(trayPopup, u"mm_Options", u"Ustawienia"_s);
+
+    mm_BaudRate = trayPopup->addMenu(u"Prędkość transmisji"_s);
+    mm_BaudRate->setObjectName(u"mm_BaudRate"_s);
+    mm_BaudRate->menuAction()->setObjectName(u"mm_BaudRate"_s);
+    fSpeedGroup = new QActionGroup(mm_BaudRate);
+    fSpeedGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    constexpr std::array<const char16_t *, 6> speedNames{u"mm_9600", u"mm_19200", u"mm_38400",
+                                                         u"mm_57600", u"mm_115200", u"mm_512000"};
+    constexpr int lastRadioItem = 4;   // 512000 is a plain check item
+    for (int tag = 0; tag < int(fSpeedItems.size()); ++tag) {
+        QAction *speed = item(mm_BaudRate, speedNames[size_t(tag)], QString::number(LinkSpeeds[size_t(tag)]));
+        speed->setData(tag);
+        speed->setCheckable(true);
+        if (tag <= lastRadioItem)
+            fSpeedGroup->addAction(speed);
+        connect(speed, &QAction::triggered, this, [this, speed] { mm_9600Click(speed); });
+        fSpeedItems[size_t(tag)] = speed;
+    }
+    fSpeedItems[0]->setChecked(true);
+
+    mmCopyDisk = item(trayPopup, u"mmCopyDisk", u"Skopiuj dysk do…"_s);
+    SkopiujkartSDnadysk1 = item(trayPopup, u"SkopiujkartSDnadysk1", u"Skopiuj kartę SD na dysk..."_s);
+    N2 = trayPopup->addSeparator();
+    N2->setObjectName(u"N2"_s);
+    mm_Close = item(trayPopup, u"mm_Close", u"Zakończ"_s);
+
+    connect(Pomoc1, &QAction::triggered, this, [this] { RunGuarded([this] { Pomoc1Click(); }); });
+    connect(Oprogramie1, &QAction::triggered, this, [this] { RunGuarded([this] { Oprogramie1Click(); }); });
+    connect(mm_Options, &QAction::triggered, this, [this] { RunGuarded([this] { mm_OptionsClick(); }); });
+    connect(mmCopyDisk, &QAction::triggered, this, [this] { RunGuarded([this] { mmCopyDiskClick(); }); });
+    connect(SkopiujkartSDnadysk1, &QAction::triggered, this,
+            [this] { RunGuarded([this] { SkopiujkartSDnadysk1Click(); }); });
+    connect(mm_Close, &QAction::triggered, this, [this] { mm_CloseClick(); });
+}
+
+void TfrmMain::FormCreate()
+{
+    RaiseProcessPriority();
+    fParams = std::make_unique<TDF_Params>(true, fParamsEnv);
+    fArch = std::make_unique<TSerialLink>(*fParams, fArchiverEnv);
+    connect(fArch.get(), &TSerialLink::OnDeviceChange, this, &TfrmMain::UpdateStatusIcon);
+    connect(fArch.get(), &TSerialLink::BaudRateChanged, this, &TfrmMain::BaudRateChanged);
+    fArch->Start();
+    UpdateStatusIcon();
+    mm_BaudRate->menuAction()->setVisible(false);
+    N2->setVisible(false);
+}
+
+void TfrmMain::FormDestroy()
+{
+    // The archiver uses the settings until its thread has ended.
+    fArch.reset();
+    fParams.reset();
+}
+
+void TfrmMain::EndSession()
+{
+    FormDestroy();
+    UpdateStatusIcon();
+    QMetaObject::invokeMethod(this, [this] { mm_CloseClick(); }, Qt::QueuedConnection);
+}
+
+void TfrmMain::UpdateStatusIcon()
+{
+    const bool open = fArch && fArch->IsPortOpen();
+    const int index = StatusIconIndex(open, open && fArch->IsReport(), open && fArch->IsConnected());
+    if (index == fStatusIndex)
+        return;
+    fStatusIndex = index;
+    trayIcon->setIcon(imlTrayIcons[size_t(index)]);
+}
+
+void TfrmMain::Pomoc1Click()
+{
+    OpenHelp(QString::fromUtf16(SarvikHelp), HelpContents);
+}
+
+void TfrmMain::Oprogramie1Click()
+{
+    TAboutBox box(nullptr, AboutIconSize);
+    box.exec();
+}
+
+void TfrmMain::mm_OptionsClick()
+{
+    if (!fParams || !TfrmOptions::ShowEditor(*fParams))
+        return;
+    if (fArch)
+        fArch->ReopenPort();
+    UpdateStatusIcon();
+}
+
+void TfrmMain::mm_9600Click(QAction *item)
+{
+    if (fArch)
+        fArch->SetBaudRate(item->data().toInt());
+}
+
+void TfrmMain::BaudRateChanged(int index)
+{
+    // The check mark follows the speed whether the menu or the printer chose it.
+    for (int tag = 0; tag < int(fSpeedItems.size()); ++tag)
+        fSpeedItems[size_t(tag)]->setChecked(tag == index);
+}
+
+void TfrmMain::mmCopyDiskClick()
+{
+    if (!fParams)
+        return;
+    TfrmCopyDisk dialog(nullptr, *fParams);
+    dialog.exec();
+}
+
+void TfrmMain::SkopiujkartSDnadysk1Click()
+{
+    if (!fParams)
+        return;
+    TfrmCardToArch dialog(nullptr, *fParams);
+    dialog.exec();
+}
+
+void TfrmMain::mm_CloseClick()
+{
+    close();
+    FormDestroy();
+    QCoreApplication::quit();
+}

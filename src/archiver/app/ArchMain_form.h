@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include <QIcon>
+#include <QWidget>
+
+#include "ArchiverEnv.h"
+#include "TDF_Params_class.h"
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QSystemTrayIcon;
+class TSerialLink;
+
+// The archiver's hidden main window: owns the settings and the archiver, and shows the link's
+// state in the notification area, whose menu opens the program's dialogs.
+class TfrmMain : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmMain(TParamsEnvironment paramsEnv = {}, TArchiverEnv archiverEnv = {}, QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    QMenu *TrayPopup() const { return trayPopup; }
+    QSystemTrayIcon *TrayIcon() const { return trayIcon; }
+    int StatusIndex() const { return fStatusIndex; }
+    TDF_Params *Params() const { return fParams.get(); }
+    TSerialLink *Archiver() const { return fArch.get(); }
+
+    // The desktop session ends: frees the archiver, then the settings, and closes the program.
+    void EndSession();
+    void UpdateStatusIcon();
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    void BuildMenu();
+    void Pomoc1Click();
+    void Oprogramie1Click();
+    void mm_OptionsClick();
+    void mm_9600Click(QAction *item);
+    void mmCopyDiskClick();
+    void SkopiujkartSDnadysk1Click();
+    void mm_CloseClick();
+    void BaudRateChanged(int index);
+
+    TParamsEnvironment fParamsEnv;
+    TArchiverEnv fArchiverEnv;
+    std::unique_ptr<TDF_Params> fParams;
+    std::unique_ptr<TSerialLink> fArch;
+    int fStatusIndex = -1;
+
+    QSystemTrayIcon *trayIcon = nullptr;
+    std::array<QIcon, 4> imlTrayIcons;
+    QMenu *trayPopup = nullptr;
+    QAction *Pomoc1 = nullptr;
+    QAction *Oprogramie1 = nullptr;
+    QAction *N1 = nullptr;
+    QAction *mm_Options = nullptr;
+    QMenu *mm_BaudRate = nullptr;
+    std::array<QAction *, 6> fSpeedItems{};
+    QActionGroup *fSpeedGroup = nullptr;
+    QAction *mmCopyDisk = nullptr;
+    QAction *SkopiujkartSDnadysk1 = nullptr;
+    QAction *N2 = nullptr;
+    QAction *mm_Close = nullptr;
+};

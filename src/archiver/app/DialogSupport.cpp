@@ -1,0 +1,29 @@
+#include "DialogSupport.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QShortcut>
+
+#include "HelpOpener.h"
+#include "Msg.h"
+#include "SarvikVersion.h"
+
+void SetupFixedDialog(QDialog &dialog, int helpContext)
+{
+    dialog.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint);
+    if (dialog.layout())
+        dialog.layout()->setSizeConstraint(QLayout::SetFixedSize);
+    dialog.adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = dialog.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        dialog.move(frame.topLeft());
+    }
+    auto *help = new QShortcut(QKeySequence::HelpContents, &dialog);
+    QObject::connect(help, &QShortcut::activated, &dialog, [&dialog, helpContext] {
+        RunGuarded([helpContext] { OpenHelp(QString::fromUtf16(SarvikHelp), helpContext); }, &dialog);
+    });
+}

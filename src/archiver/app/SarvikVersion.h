@@ -1,0 +1,12 @@
+#pragma once
+
+#include "VersionInfo.h"
+
+// The version strings of the archiver.
+TVersionInfo SarvikVersionInfo();
+
+// The folder name of the archiver's help pages and its help contexts.
+inline constexpr auto SarvikHelp = u"sarvik";
+constexpr int HelpContextOptions = 3;
+constexpr int HelpContextCopyDisk = 4;
+constexpr int HelpContextCardCopy = 5;
