@@ -160,7 +160,7 @@ TEST_F(ReportTabsTest, HintShowsTheFullCaptionOfTheTabUnderTheMouse)
 TEST_F(ReportTabsTest, CtrlASelectsTheWholeText)
 {
     TReportTab *tab = fPc.AddReportTab(u"R"_s, {u"pierwsza"_s, u"druga"_s, u"trzecia"_s});
-    TReportText *text = tab->Text();
+    TReportMemo *text = tab->Text();
     text->setFocus();
     QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(text->textCursor().selectedText(), u"pierwsza\u2029druga\u2029trzecia"_s);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "AppError.h"
 #include "PainterCanvas.h"
 #include "RenderReportPages.h"
 #include "ReportFont.h"
@@ -87,6 +89,29 @@ TEST(PdfCanvas, UnwritableFileIsAnErrorNamingTheFile)
     } catch (const std::exception &e) {
         EXPECT_NE(std::string(e.what()).find("missing/sub/report.pdf"), std::string::npos) << e.what();
     }
+}
+
+TEST(PrintReportDocument, PrintsTheChosenPagesAndRefusesAPrinterWithNowhereToPrint)
+{
+    TRecordingCanvas pages;
+    QStringList lines;
+    for (int i = 0; i < 3 * 150; ++i)
+        lines << u"wiersz %1"_s.arg(i);
+    RenderReportPages(pages, lines, false);
+    ASSERT_GE(pages.TotalPages(), 4);
+
+    QPrinter nowhere(QPrinter::HighResolution);
+    nowhere.setOutputFormat(QPrinter::PdfFormat);
+    EXPECT_THROW(PrintReportDocument(nowhere, pages.Document(), 1, 2), TAppError);
+
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFileName(dir.filePath(u"out.pdf"_s));
+    PrintReportDocument(printer, pages.Document(), 2, 3);
+    const QStringList printed = PdfPages(dir.filePath(u"out.pdf"_s));
+    ASSERT_EQ(printed.size(), 2);
+    EXPECT_TRUE(printed[0].contains(u"Strona 2 z %1"_s.arg(pages.TotalPages())));
+    EXPECT_TRUE(printed[1].contains(u"Strona 3 z %1"_s.arg(pages.TotalPages())));
 }
 
 } // namespace

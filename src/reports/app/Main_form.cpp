@@ -16,6 +16,7 @@
 #include "HelpOpener.h"
 #include "Msg.h"
 #include "Params_frame.h"
+#include "UiFont.h"
 #include "Wait_form.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -38,7 +39,7 @@ TformMain::TformMain(TScreenFactories factories, TParamsEnvironment env, QWidget
     : QMainWindow(parent), fFactories(std::move(factories))
 {
     setObjectName(u"formMain"_s);
-    setFont(QFont(u"Tahoma"_s, 8));
+    setFont(UiFont(UiFontPoints));
     resize(DesignSize);
     // TDF_Params formats its own "dd-mm-yyyy" dates, so no process-wide date format is needed.
     FParams = std::make_unique<TDF_Params>(false, std::move(env));
@@ -114,12 +115,14 @@ void TformMain::BuildToolBar()
     ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
     ToolBar1->setStyleSheet(u"QToolBar#ToolBar1 { border: none; padding: 0px; spacing: 0px;"
                             " background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
-                            " stop:0 #ffffff, stop:1 #d8dde6); }"_s);
+                            " stop:0 #ffffff, stop:1 #d8dde6); }"
+                            " QToolBar#ToolBar1 QToolButton { padding: 0px; margin: 0px; }"_s);
     addToolBar(Qt::LeftToolBarArea, ToolBar1);
     const auto add = [this](QAction *a) {
         ToolBar1->addAction(a);
         if (auto *b = qobject_cast<QToolButton *>(ToolBar1->widgetForAction(a))) {
             b->setFixedSize(ToolButtonSize);
+            b->setFont(font());   // the style sheet would otherwise give the buttons the default font
             b->setObjectName(u"tb"_s + a->objectName().mid(2));
         }
     };

@@ -15,6 +15,7 @@
 #include "Msg.h"
 #include "PrintPreview.h"
 #include "RenderReportPages.h"
+#include "UiFont.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -72,7 +73,7 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget *parent)
     setWindowTitle(u"Podgląd wydruku..."_s);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setFont(QFont(u"Tahoma"_s, 8));
+    setFont(UiFont(UiFontPoints));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

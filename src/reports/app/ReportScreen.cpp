@@ -6,6 +6,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "UiFont.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -26,16 +28,17 @@ TReportScreen::TReportScreen(QWidget *owner, const QString &heading, int helpCon
     panel->setObjectName(u"Panel1"_s);
     panel->setAutoFillBackground(true);
     panel->setFixedHeight(TitleHeight);
+    // The active highlight in every state: the bar does not grey out with the window.
     QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Highlight));
-    pal.setColor(QPalette::WindowText, pal.color(QPalette::HighlightedText));
+    pal.setColor(QPalette::Window, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::WindowText, pal.color(QPalette::Active, QPalette::HighlightedText));
+    pal.setColor(QPalette::ButtonText, pal.color(QPalette::Active, QPalette::HighlightedText));
     panel->setPalette(pal);
     auto *titleLayout = new QHBoxLayout(panel);
     titleLayout->setContentsMargins(4, 0, 2, 0);
     auto *title = new QLabel(heading, panel);
     title->setObjectName(u"lbTitle"_s);
-    QFont font(u"Tahoma"_s, TitleFontPoints);
-    font.setBold(true);
+    const QFont font = UiFont(TitleFontPoints, true);
     title->setFont(font);
     title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     titleLayout->addWidget(title, 1);

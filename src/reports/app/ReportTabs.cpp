@@ -48,7 +48,7 @@ QColor Darker(QColor c, int steps)
 
 } // namespace
 
-TReportText::TReportText(QWidget *parent) : QPlainTextEdit(parent)
+TReportMemo::TReportMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
     QFont font(ReportFontFamily());
     font.setPointSize(TextFontPoints);
@@ -58,7 +58,7 @@ TReportText::TReportText(QWidget *parent) : QPlainTextEdit(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
-QStringList TReportText::Lines() const
+QStringList TReportMemo::Lines() const
 {
     QStringList lines;
     const QTextDocument *doc = document();
@@ -70,12 +70,12 @@ QStringList TReportText::Lines() const
     return lines;
 }
 
-void TReportText::SetLines(const QStringList &lines)
+void TReportMemo::SetLines(const QStringList &lines)
 {
     setPlainText(lines.join(u'\n'));
 }
 
-void TReportText::keyPressEvent(QKeyEvent *e)
+void TReportMemo::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_A && e->modifiers() == Qt::ControlModifier) {
         selectAll();
@@ -90,7 +90,7 @@ TReportTab::TReportTab(QWidget *parent) : QWidget(parent)
     fLayout = new QHBoxLayout(this);
     fLayout->setContentsMargins(0, 0, 0, 0);
     fLayout->setSpacing(2);
-    fText = new TReportText(this);
+    fText = new TReportMemo(this);
     fLayout->addWidget(fText);
 }
 

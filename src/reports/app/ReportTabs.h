@@ -14,12 +14,12 @@ constexpr int TagLineMode = 0;
 
 // The text control of a report tab: plain text, Courier New 8 points, both scroll bars;
 // Ctrl+A (and no other modifier) selects the whole text.
-class TReportText : public QPlainTextEdit
+class TReportMemo : public QPlainTextEdit
 {
     Q_OBJECT
 
 public:
-    explicit TReportText(QWidget *parent = nullptr);
+    explicit TReportMemo(QWidget *parent = nullptr);
 
     QStringList Lines() const;
     void SetLines(const QStringList &lines);
@@ -37,7 +37,7 @@ class TReportTab : public QWidget
 public:
     explicit TReportTab(QWidget *parent = nullptr);
 
-    TReportText *Text() const { return fText; }
+    TReportMemo *Text() const { return fText; }
     int Tag() const { return fTag; }
     void SetTag(int tag) { fTag = tag; }
     bool BlockMode() const { return fTag == TagBlockMode; }
@@ -47,7 +47,7 @@ public:
 
 private:
     QHBoxLayout *fLayout;
-    TReportText *fText;
+    TReportMemo *fText;
     int fTag = TagLineMode;
 };
 

@@ -13,6 +13,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Lumeno"));
     SetProgramVersionInfo(LumenoVersionInfo());
     InitLumenoResources();
+    TabCloseGlyph();   // loaded once, for every tab strip of the run
     QApplication::setWindowIcon(LumenoIcon(QStringLiteral("Lumeno")));
     try {
         TformMain main;

@@ -130,6 +130,9 @@ void PrintReportDocument(QPrinter &printer, const TReportDocument &doc, int from
     to = std::min(to, int(doc.Pages.size()));
     if (from > to)
         return;
+    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
+        throw TAppError(u"Nie wybrano drukarki. Wybierz drukarkę albo drukowanie do pliku "
+                        u"przyciskiem „Ustawienia”."_s);
     printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer))

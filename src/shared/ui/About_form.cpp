@@ -10,6 +10,7 @@
 
 #include "Clock.h"
 #include "HelpOpener.h"
+#include "UiFont.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -26,6 +27,14 @@ constexpr int ButtonGap = 5;         // group box to button, button to window bo
 constexpr int ButtonWidth = 75;
 constexpr int ButtonHeight = 25;
 
+// The height a label's text needs when word-wrapped to width, measured with its font.
+int WrappedHeight(const QLabel &label, int width)
+{
+    return QFontMetrics(label.font())
+        .boundingRect(QRect(0, 0, width, 0), Qt::TextWordWrap | Qt::AlignLeft, label.text())
+        .height();
+}
+
 } // namespace
 
 TAboutBox::TAboutBox(QWidget *aOwner, int aIconSize, const TVersionInfo &info,
@@ -37,7 +46,7 @@ TAboutBox::TAboutBox(QWidget *aOwner, int aIconSize, const TVersionInfo &info,
     setWindowTitle(u"About"_s);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint);
-    setFont(QFont(u"Tahoma"_s, 8));
+    setFont(UiFont(UiFontPoints));
     resize(ClientWidth, ClientHeight);
 
     GroupBox1 = new QGroupBox(this);
@@ -54,6 +63,8 @@ TAboutBox::TAboutBox(QWidget *aOwner, int aIconSize, const TVersionInfo &info,
     ProductName->setFont(bold);
     lbRights = new QLabel(GroupBox1);
     lbRights->setObjectName(u"lbRights"_s);
+    lbRights->setWordWrap(true);
+    lbRights->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lbwww = new QLabel(GroupBox1);
     lbwww->setObjectName(u"lbwww"_s);
     lbwww->setText(MakerWebAddress());
@@ -132,13 +143,10 @@ void TAboutBox::FormActivate()
     Image1->setVisible(size > 0);
     const int nameLeft = size > 0 ? GroupPadding + size + TextGap : GroupPadding;
     const int nameWidth = groupWidth - nameLeft - GroupPadding;
-    const QRect needed = QFontMetrics(ProductName->font())
-                             .boundingRect(QRect(0, 0, nameWidth, 0),
-                                           Qt::TextWordWrap | Qt::AlignLeft, ProductName->text());
-    ProductName->setGeometry(nameLeft, GroupTop, nameWidth, needed.height());
+    ProductName->setGeometry(nameLeft, GroupTop, nameWidth, WrappedHeight(*ProductName, nameWidth));
 
     const int rightsTop = ProductName->geometry().bottom() + 1 + TextGap;
-    lbRights->setGeometry(nameLeft, rightsTop, nameWidth, lbRights->sizeHint().height());
+    lbRights->setGeometry(nameLeft, rightsTop, nameWidth, WrappedHeight(*lbRights, nameWidth));
     const int linkTop = lbRights->geometry().bottom() + 1 + LinkGap;
     lbwww->setGeometry(nameLeft, linkTop, lbwww->sizeHint().width(), lbwww->sizeHint().height());
 

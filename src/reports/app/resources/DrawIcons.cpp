@@ -57,17 +57,17 @@ void Magnifier(QPainter &p, const QString &sign)
         p.drawLine(QPointF(9.5, 6.5), QPointF(9.5, 12.5));
 }
 
-// A triangle pointing left (dir -1) or right (dir 1), with an optional bar at its tip.
+// A triangle pointing left (dir -1) or right (dir 1), with an optional bar beyond its tip.
 void Arrow(QPainter &p, int dir, bool bar, double shift = 0)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(Green);
     const double cx = 12 + shift;
     QPolygonF tri;
-    tri << QPointF(cx - 5 * dir, 12) << QPointF(cx + 4 * dir, 5) << QPointF(cx + 4 * dir, 19);
+    tri << QPointF(cx + 5 * dir, 12) << QPointF(cx - 4 * dir, 5) << QPointF(cx - 4 * dir, 19);
     p.drawPolygon(tri);
     if (bar)
-        p.drawRect(QRectF(dir < 0 ? cx - 8 : cx + 5.5, 5, 2.5, 14));
+        p.drawRect(QRectF(dir < 0 ? cx - 8.5 : cx + 6, 5, 2.5, 14));
 }
 
 void Printer(QPainter &p)
