@@ -3,12 +3,10 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "ArchiverRig.h"
 #include "TBlowfish_cipher_class.h"
 #include "TDiskLabel_class.h"
 #include "TestSupport.h"
@@ -26,7 +24,6 @@ const QString Printer = u"ABC 12345678"_s;
 const QString MediumFolder = u"ABC_12345678.003/"_s;
 const QStringList ReportPaths = {u"2024/02/27/0001"_s, u"2024/02/28/0002"_s, u"2024/02/29/0003"_s,
                                  u"2024/03/01/0004"_s};
-constexpr int WaitMs = 60000;
 
 QByteArray Sha1(const QByteArray &bytes)
 {
@@ -83,91 +80,30 @@ protected:
     static inline TRun *fRun = nullptr;
 };
 
-// The two pseudo-terminals socat reports once it relays between them.
-QStringList StartRelay(QProcess &relay, const QString &socat)
-{
-    relay.setProcessChannelMode(QProcess::MergedChannels);
-    relay.start(socat, {u"-d"_s, u"-d"_s, u"pty,raw,echo=0"_s, u"pty,raw,echo=0"_s});
-    static const QRegularExpression ptyLine(u"PTY is (\\S+)"_s);
-    QByteArray log;
-    while (!log.contains("starting data transfer loop") && relay.waitForReadyRead(WaitMs))
-        log += relay.readAll();
-    QStringList ends;
-    for (auto it = ptyLine.globalMatch(QString::fromLocal8Bit(log)); it.hasNext();)
-        ends << it.next().captured(1);
-    return ends;
-}
-
 void ArchivingSession::SetUpTestSuite()
 {
     fDir = new QTemporaryDir;
     fRun = new TRun;
     TRun &run = *fRun;
-    const QString root = fDir->path();
-    const QString sarvikd = QStringLiteral(PELVARO_BIN_DIR) + u"/src/archiver/daemon/sarvikd"_s;
-    const QString sim = QStringLiteral(PELVARO_BIN_DIR) + u"/tools/tervio-sim/tervio-sim"_s;
-    const QString socat = QStandardPaths::findExecutable(u"socat"_s);
-    if (!QFileInfo::exists(sarvikd) || !QFileInfo::exists(sim) || socat.isEmpty()) {
-        run.Failure = u"sarvikd, tervio-sim or socat missing"_s;
+    TArchiverRig rig(fDir->path(), FrameKey);
+    run.Failure = rig.Failure();
+    run.Archive = rig.Archive();
+    run.Settings = rig.Settings();
+    run.Card = fDir->path() + u"/card"_s;
+    if (!run.Failure.isEmpty())
         return;
-    }
-    run.Archive = root + u"/archive/"_s;
-    run.Card = root + u"/card"_s;
-    run.Settings = root + u"/pelvaro.conf"_s;
-
     // Leftovers of an earlier interrupted transfer, and a file that is none.
     TestSupport::WriteFile(run.Archive + MediumFolder + u"0777.txt"_s, "part");
     TestSupport::WriteFile(run.Archive + MediumFolder + u"0777.skt"_s, QByteArray(48, 'x'));
     TestSupport::WriteFile(run.Archive + MediumFolder + u"uwagi.txt"_s, "notes");
 
-    QProcess relay;
-    const QStringList ends = StartRelay(relay, socat);
-    if (ends.size() != 2) {
-        run.Failure = u"socat made no pseudo-terminals"_s;
-        return;
-    }
-    {
-        QSettings settings(run.Settings, QSettings::IniFormat);
-        settings.setValue(u"Directories/Archives"_s, run.Archive);
-        settings.setValue(u"Options/COM Port"_s, ends[0]);
-        settings.setValue(u"Options/Frame key"_s, QString::fromLatin1(FrameKey));
-        settings.setValue(u"Options/Minimal free disk space"_s, 1);
-    }
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"PELVARO_SETTINGS"_s, run.Settings);
-    // The single-instance lock lives in the temporary folder; this archiver gets its own.
-    env.insert(u"TMPDIR"_s, root);
-    QProcess daemon;
-    daemon.setProcessEnvironment(env);
-    daemon.setProcessChannelMode(QProcess::MergedChannels);
-    daemon.start(sarvikd, {});
-    QByteArray log;
-    while (!log.contains("port otwarty") && daemon.waitForReadyRead(WaitMs))
-        log += daemon.readAll();
-    if (!log.contains("port otwarty")) {
-        run.Failure = u"sarvikd did not open its port: "_s + QString::fromLocal8Bit(log);
-        return;
-    }
-
-    QProcess printer;
-    printer.setProcessEnvironment(env);
-    printer.start(sim, {ends[1], u"--printer"_s, Printer,
-                        u"--medium"_s, u"3"_s, u"--days"_s, u"4"_s, u"--first-date"_s, u"2024-02-27"_s,
-                        u"--receipts"_s, u"12"_s, u"--part-send-every"_s, u"2"_s, u"--leftovers"_s,
-                        u"--card"_s, run.Card, u"--quiet"_s});
-    if (!printer.waitForFinished(WaitMs))
-        printer.kill();
-    run.SimExit = printer.exitStatus() == QProcess::NormalExit ? printer.exitCode() : -1;
-    run.SimOutput = QString::fromLocal8Bit(printer.readAllStandardOutput() + printer.readAllStandardError());
-
-    daemon.terminate();
-    if (!daemon.waitForFinished(WaitMs))
-        daemon.kill();
-    run.DaemonExit = daemon.exitStatus() == QProcess::NormalExit ? daemon.exitCode() : -1;
-    run.DaemonLog = QString::fromLocal8Bit(log + daemon.readAll());
-    relay.terminate();
-    relay.waitForFinished(WaitMs);
+    run.SimExit = rig.RunPrinter({u"--printer"_s, Printer, u"--medium"_s, u"3"_s, u"--days"_s, u"4"_s,
+                                  u"--first-date"_s, u"2024-02-27"_s, u"--receipts"_s, u"12"_s,
+                                  u"--part-send-every"_s, u"2"_s, u"--leftovers"_s, u"--card"_s, run.Card,
+                                  u"--quiet"_s},
+                                 run.SimOutput);
+    run.DaemonExit = rig.Stop();
+    run.DaemonLog = rig.DaemonLog();
 }
 
 void ArchivingSession::TearDownTestSuite()
@@ -271,3 +207,18 @@ TEST_F(ArchivingSession, SettingsNameTheCurrentMediumAndNoOpenCopy)
 }
 
 } // namespace
+
+// The edge cases of the link, sent by the printer's probe to an archiver fresh from its start.
+TEST(LinkProbe, ArchiverAnswersEveryEdgeCaseAsThePrinterExpects)
+{
+    QTemporaryDir dir;
+    TArchiverRig rig(dir.path(), FrameKey);
+    ASSERT_TRUE(rig.Failure().isEmpty()) << rig.Failure().toStdString();
+    QString output;
+    const int exit = rig.RunPrinter({u"--probe"_s, u"--printer"_s, Printer, u"--medium"_s, u"9"_s,
+                                     u"--first-date"_s, u"2024-02-27"_s},
+                                    output);
+    EXPECT_EQ(exit, 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"0 rozbieżności"_s)) << output.toStdString();
+    EXPECT_EQ(rig.Stop(), 0) << rig.DaemonLog().toStdString();
+}

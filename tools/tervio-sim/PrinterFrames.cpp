@@ -10,7 +10,78 @@ namespace {
 constexpr int ByteBits = 8;
 constexpr quint8 ByteMask = 0xFF;
 constexpr qsizetype CommandOffset = 1;
+// Unused bytes at the end of the payloads.
+constexpr int OpenReportSpare = 6;
+constexpr int CloseReportSpare = 7;
+constexpr int KeyRangeSpare = 5;
+constexpr int StoredDigestSpare = 3;
+constexpr int StoreKeySpare = 1;
+
+QByteArray CashField(const QString &cashRegister)
+{
+    return TextField(cashRegister.toLatin1(), CashRegisterFieldSize);
+}
+
+QByteArray PrinterAndDisk(const QString &cashRegister, int disk)
+{
+    QByteArray bytes = CashField(cashRegister);
+    AppendU16(bytes, quint16(disk));
+    return bytes;
+}
 } // namespace
+
+QByteArray OpenMediumPayload(const QString &cashRegister, int disk, bool keepExisting)
+{
+    return PrinterAndDisk(cashRegister, disk) + char(keepExisting ? 1 : 0);
+}
+
+QByteArray OpenReportPayload(const QString &cashRegister, int disk, int report, const QByteArray &date,
+                             quint32 length, int mode)
+{
+    QByteArray bytes = PrinterAndDisk(cashRegister, disk);
+    AppendU16(bytes, quint16(report));
+    bytes += date;
+    AppendU32(bytes, length);
+    bytes += char(mode);
+    return bytes + QByteArray(OpenReportSpare, '\0');
+}
+
+QByteArray CloseReportPayload(const QByteArray &encodedKey, const QString &cashRegister, int disk, int report,
+                              const QByteArray &date, quint32 length)
+{
+    QByteArray bytes = encodedKey + PrinterAndDisk(cashRegister, disk);
+    AppendU16(bytes, quint16(report));
+    bytes += date;
+    AppendU32(bytes, length);
+    return bytes + QByteArray(CloseReportSpare, '\0');
+}
+
+QByteArray StoredDigestPayload(const QString &cashRegister, int disk, int report, const QByteArray &date)
+{
+    QByteArray bytes = PrinterAndDisk(cashRegister, disk);
+    AppendU16(bytes, quint16(report));
+    return bytes + date + QByteArray(StoredDigestSpare, '\0');
+}
+
+QByteArray LabelPayload(const QString &cashRegister, int disk, const QByteArray &fileName)
+{
+    return PrinterAndDisk(cashRegister, disk) + TextField(fileName, LabelNameFieldSize);
+}
+
+QByteArray KeyRangePayload(const QString &cashRegister, int disk, int firstReport, const QByteArray &firstDate,
+                           int lastReport, const QByteArray &lastDate)
+{
+    QByteArray bytes = PrinterAndDisk(cashRegister, disk);
+    AppendU16(bytes, quint16(firstReport));
+    bytes += firstDate;
+    AppendU16(bytes, quint16(lastReport));
+    return bytes + lastDate + QByteArray(KeyRangeSpare, '\0');
+}
+
+QByteArray StoreKeyPayload(const QByteArray &encodedKey, const QString &cashRegister, int disk)
+{
+    return encodedKey + PrinterAndDisk(cashRegister, disk) + QByteArray(StoreKeySpare, '\0');
+}
 
 void AppendU16(QByteArray &bytes, quint16 value)
 {

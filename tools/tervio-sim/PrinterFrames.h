@@ -73,6 +73,19 @@ QByteArray DateField(int year, int month, int day);
 // "02 04 80 01 00 AA 03".
 QString HexText(QByteArrayView bytes);
 
+// Payloads of the printer's commands, in the clear; dates are year, month, day as DateField gives.
+QByteArray OpenMediumPayload(const QString &cashRegister, int disk, bool keepExisting);
+QByteArray OpenReportPayload(const QString &cashRegister, int disk, int report, const QByteArray &date,
+                             quint32 length, int mode);
+QByteArray CloseReportPayload(const QByteArray &encodedKey, const QString &cashRegister, int disk, int report,
+                              const QByteArray &date, quint32 length);
+QByteArray StoredDigestPayload(const QString &cashRegister, int disk, int report, const QByteArray &date);
+// 0x0013 (and, after the encoded key, 0x0015): printer, medium, label file name.
+QByteArray LabelPayload(const QString &cashRegister, int disk, const QByteArray &fileName);
+QByteArray KeyRangePayload(const QString &cashRegister, int disk, int firstReport, const QByteArray &firstDate,
+                           int lastReport, const QByteArray &lastDate);
+QByteArray StoreKeyPayload(const QByteArray &encodedKey, const QString &cashRegister, int disk);
+
 class TFrameCodec
 {
 public:

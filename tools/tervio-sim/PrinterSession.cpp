@@ -34,13 +34,7 @@ constexpr int SpeedTable[] = {9600, 19200, 38400, 57600, 115200, 512000};
 constexpr quint64 KeySeedMix = 0xA24BAED4963EE407ULL;
 constexpr double BytesPerMegabyte = 1e6;
 constexpr int FrameKeyLength = 16;
-// Unused bytes at the end of the payloads, and the zeros after a digest.
-constexpr int OpenReportSpare = 6;
-constexpr int CloseReportSpare = 7;
-constexpr int DigestPadding = 4;
-constexpr int KeyRangeSpare = 5;
-constexpr int StoredDigestSpare = 3;
-constexpr int KeyFileSpare = 1;
+constexpr int DigestPadding = 4;            // zeros after a digest
 constexpr int KeyAnswerErrorFields = 2 + 4 + 4 + 3;  // report, date, length, spare
 constexpr int StoredAnswerTail = 4 + 3;             // length (always 0), spare
 
@@ -168,9 +162,7 @@ void TSession::Speed()
 
 void TSession::OpenMedium()
 {
-    QByteArray payload = CashField();
-    AppendU16(payload, quint16(fOptions.DiskNumber));
-    payload.append(char(fOptions.Fresh ? 0 : 1));
+    const QByteArray payload = OpenMediumPayload(fOptions.CashRegister, fOptions.DiskNumber, !fOptions.Fresh);
     const QString context = u"nośnik %1"_s.arg(fOptions.DiskNumber);
     const QByteArray frame = fCodec.Command(CmdOpenMedium, payload, true, true);
     const QByteArray ok = Status(CmdOpenMedium, StateOk);
@@ -191,26 +183,17 @@ void TSession::SendReport(const TDayCopy &day, bool partSend)
 {
     const TDaySummary &s = day.Summary;
     const QString context = ReportText(s.ReportNumber);
-    const QByteArray cash = CashField();
-    QByteArray open = cash;
-    AppendU16(open, quint16(fOptions.DiskNumber));
-    AppendU16(open, quint16(s.ReportNumber));
-    open += DateField(s.Date);
-    AppendU32(open, quint32(day.Bytes.size()));
-    open.append(char(partSend ? ModePartSend : ModeOrdinary));
-    open += Zeros(OpenReportSpare);
+    const QByteArray open = OpenReportPayload(fOptions.CashRegister, fOptions.DiskNumber, s.ReportNumber,
+                                              DateField(s.Date), quint32(day.Bytes.size()),
+                                              partSend ? ModePartSend : ModeOrdinary);
     fLink.Expect(CmdOpenReport, fCodec.Command(CmdOpenReport, open, true, true), Status(CmdOpenReport, StateOk),
                  context);
 
     SendText(CmdReportText, day.Bytes, context);
 
     const QByteArray key = EncodedKey(quint64(s.ReportNumber));
-    QByteArray close = key + cash;
-    AppendU16(close, quint16(fOptions.DiskNumber));
-    AppendU16(close, quint16(s.ReportNumber));
-    close += DateField(s.Date);
-    AppendU32(close, quint32(day.Bytes.size()));
-    close += Zeros(CloseReportSpare);
+    const QByteArray close = CloseReportPayload(key, fOptions.CashRegister, fOptions.DiskNumber, s.ReportNumber,
+                                                DateField(s.Date), quint32(day.Bytes.size()));
     const QByteArray wait = Status(CmdCloseReport, StateWait);
     fLink.Expect(CmdCloseReport, fCodec.Command(CmdCloseReport, close, true, true),
                  wait + Zeros(CloseReportAnswerSize - StatusAnswerSize), context);
@@ -234,14 +217,11 @@ void TSession::LeaveLeftovers()
     const QByteArray text = ToPrinterBytes(u"WYDRUK PRZERWANY\r\n"_s);
     const int partNumber = fOptions.FirstReport + fOptions.Days;
     for (const int number : {UnknownNumber, partNumber}) {
-        QByteArray open = CashField();
-        AppendU16(open, quint16(fOptions.DiskNumber));
-        AppendU16(open, quint16(number));
-        open += number == UnknownNumber ? DateField(UnknownNumber, UnknownMonthDay, UnknownMonthDay)
-                                        : DateField(fOptions.FirstDate);
-        AppendU32(open, quint32(text.size()));
-        open.append(char(number == UnknownNumber ? ModeOrdinary : ModePartSend));
-        open += Zeros(OpenReportSpare);
+        const QByteArray open = OpenReportPayload(
+            fOptions.CashRegister, fOptions.DiskNumber, number,
+            number == UnknownNumber ? DateField(UnknownNumber, UnknownMonthDay, UnknownMonthDay)
+                                    : DateField(fOptions.FirstDate),
+            quint32(text.size()), number == UnknownNumber ? ModeOrdinary : ModePartSend);
         const QString context = u"przerwany "_s + ReportText(number);
         fLink.Expect(CmdOpenReport, fCodec.Command(CmdOpenReport, open, true, true),
                      Status(CmdOpenReport, StateOk), context);
@@ -253,9 +233,7 @@ void TSession::SendLabel(const TMediumLabelInfo &info)
 {
     const QByteArray name = LabelFileName(info.Number).toLatin1();
     const QString context = QString::fromLatin1(name);
-    QByteArray head = CashField();
-    AppendU16(head, quint16(fOptions.DiskNumber));
-    head += TextField(name, LabelNameFieldSize);
+    const QByteArray head = LabelPayload(fOptions.CashRegister, fOptions.DiskNumber, name);
     fLink.Expect(CmdOpenLabel, fCodec.Command(CmdOpenLabel, head, true, true), Status(CmdOpenLabel, StateOk),
                  context);
     const QByteArray text = MakeMediumLabel(info);
@@ -278,11 +256,7 @@ void TSession::SendLabel(const TMediumLabelInfo &info)
 void TSession::VerifyStored(quint16 number, QByteArray date, const QByteArray &key, const QByteArray &digest,
                             const QString &context)
 {
-    QByteArray ask = CashField();
-    AppendU16(ask, quint16(fOptions.DiskNumber));
-    AppendU16(ask, number);
-    ask += date;
-    ask += Zeros(StoredDigestSpare);
+    const QByteArray ask = StoredDigestPayload(fOptions.CashRegister, fOptions.DiskNumber, number, date);
     const QString what = context + u", odczyt skrótu"_s;
     const QByteArray wait = Status(CmdStoredDigest, StateWait);
     fLink.Expect(CmdStoredDigest, fCodec.Command(CmdStoredDigest, ask, true, true), wait, what);
@@ -305,13 +279,8 @@ void TSession::DiskKey()
     const TDaySummary &last = fDays.last();
     const QString context = u"klucz nośnika, raporty %1-%2"_s.arg(first.ReportNumber).arg(last.ReportNumber);
     const QByteArray cash = CashField();
-    QByteArray range = cash;
-    AppendU16(range, quint16(fOptions.DiskNumber));
-    AppendU16(range, quint16(first.ReportNumber));
-    range += DateField(first.Date);
-    AppendU16(range, quint16(last.ReportNumber));
-    range += DateField(last.Date);
-    range += Zeros(KeyRangeSpare);
+    const QByteArray range = KeyRangePayload(fOptions.CashRegister, fOptions.DiskNumber, first.ReportNumber,
+                                             DateField(first.Date), last.ReportNumber, DateField(last.Date));
     fLink.Expect(CmdComputeDiskKey, fCodec.Command(CmdComputeDiskKey, range, true, true),
                  Status(CmdComputeDiskKey, StateOk), context);
 
@@ -326,9 +295,7 @@ void TSession::DiskKey()
         throw TProtocolMismatch(CmdAskDiskKey, context, expected, answer);
 
     const QByteArray key = EncodedKey(0);
-    QByteArray store = key + cash;
-    AppendU16(store, quint16(fOptions.DiskNumber));
-    store += Zeros(KeyFileSpare);
+    const QByteArray store = StoreKeyPayload(key, fOptions.CashRegister, fOptions.DiskNumber);
     fLink.Expect(CmdStoreKeyFile, fCodec.Command(CmdStoreKeyFile, store, true, true),
                  fCodec.DataAnswer(CmdStoreKeyFile, StateOk, key + diskKey + Zeros(DigestPadding)), context);
     fLink.Expect(CmdKeepKeyFile, fCodec.OneByte(CmdKeepKeyFile, KeepByte), Status(CmdKeepKeyFile, StateOk),

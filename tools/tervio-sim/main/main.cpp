@@ -8,6 +8,7 @@
 #include "AppError.h"
 #include "PrinterFrames.h"
 #include "PrinterPort.h"
+#include "PrinterProbe.h"
 #include "PrinterSession.h"
 #include "TDF_Params_class.h"
 
@@ -93,6 +94,9 @@ int main(int argc, char *argv[])
          u"pliku i czekaj, aż archiwizator odpowie."_s,
          u"file"_s},
         {u"wait"_s, u"Ile sekund czekać na archiwizator z opcją --pty (domyślnie 30)."_s, u"s"_s},
+        {u"probe"_s,
+         u"Zamiast sesji sprawdź przypadki brzegowe łącza (świeżo uruchomiony archiwizator; nośnik z opcji "
+         u"--medium) i wypisz każdą rozbieżność."_s},
         {u"quiet"_s, u"Bez wiersza postępu."_s},
     });
     parser.process(app);
@@ -161,6 +165,13 @@ int main(int argc, char *argv[])
     const bool quiet = parser.isSet(u"quiet"_s);
     try {
         const std::unique_ptr<IPrinterPort> port = OpenPort(parser);
+        if (parser.isSet(u"probe"_s)) {
+            const QStringList findings = RunProtocolProbe(*port, options);
+            for (const QString &finding : findings)
+                std::printf("Rozbieżność: %s\n", qPrintable(finding));
+            std::printf("Sonda łącza: %lld rozbieżności\n", static_cast<long long>(findings.size()));
+            return findings.isEmpty() ? 0 : ExitMismatch;
+        }
         const TSessionSummary summary = RunPrinterSession(
             *port, options, [quiet](int day, int days, qint64 bytes, double seconds) {
                 if (quiet)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// A running sarvikd whose serial port is one of two pseudo-terminals that socat joins; the
+// virtual printer is started on the other. Each rig has its own settings file, archive folder and
+// single-instance lock, all under the given folder.
+class TArchiverRig
+{
+public:
+    TArchiverRig(const QString &root, const QByteArray &frameKey);
+    ~TArchiverRig();
+
+    // Why the rig could not start; empty when it runs.
+    const QString &Failure() const { return fFailure; }
+    QString Archive() const { return fRoot + u"/archive/"; }
+    QString Settings() const { return fRoot + u"/pelvaro.conf"; }
+
+    // Runs tervio-sim on the printer's end with these arguments; returns its exit code (-1 when it
+    // crashed or hung) and its output.
+    int RunPrinter(const QStringList &arguments, QString &output);
+    // Stops sarvikd with SIGTERM; returns its exit code (-1 when it crashed or hung).
+    int Stop();
+    const QString &DaemonLog() const { return fLog; }
+
+private:
+    QString fRoot;
+    QString fFailure;
+    QString fPrinterEnd;
+    QString fLog;
+    QProcessEnvironment fEnv;
+    QProcess fRelay;
+    QProcess fDaemon;
+};
