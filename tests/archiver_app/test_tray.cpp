@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSystemTrayIcon>
@@ -58,7 +59,11 @@ TEST(StatusIcons, AreDistinctAndDrawnAtPanelSize)
 class TrayTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { SetProgramVersionInfo(SarvikVersionInfo()); }
+    void SetUp() override
+    {
+        SetProgramVersionInfo(SarvikVersionInfo());
+        QApplication::setWindowIcon(DrawProgramIcon());
+    }
 
     std::unique_ptr<TfrmMain> Start() { return std::make_unique<TfrmMain>(fSettings.Env()); }
 
@@ -174,6 +179,43 @@ TEST_F(TrayTest, OptionsConfirmedReopenThePort)
     EXPECT_FALSE(form->Archiver()->IsPortOpen());
     EXPECT_FALSE(form->Params()->ComPortError().isEmpty());
     EXPECT_EQ(fSettings.Stored(u"Options/COM port"_s).toString(), QString());
+}
+
+TEST_F(TrayTest, PortVanishingWhileOptionsAreOpenClosesIt)
+{
+    auto printer = std::make_unique<TPseudoTerminal>();
+    fSettings.Set(u"Options/COM port"_s, printer->PortName());
+    const auto form = Start();
+    ASSERT_EQ(form->StatusIndex(), IconPortSilent);
+    const QString port = printer->PortName();
+
+    QTimer::singleShot(0, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        printer.reset();   // the adapter is pulled out while the user looks at the dialog
+        QTest::mouseClick(dialog->findChild<QPushButton *>(u"Button1"_s), Qt::LeftButton);
+    });
+    Item(*form, u"mm_Options"_s)->trigger();
+    EXPECT_EQ(form->StatusIndex(), IconPortClosed);
+    EXPECT_TRUE(form->Params()->ComPortError().startsWith(port)) << form->Params()->ComPortError().toStdString();
+}
+
+TEST_F(TrayTest, AboutShowsTheProgramWithItsIcon)
+{
+    const auto form = Start();
+    QString name;
+    QSize icon;
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        name = box->findChild<QLabel *>(u"ProductName"_s)->text();
+        const auto *image = box->findChild<QLabel *>(u"Image1"_s);
+        icon = image->isVisible() ? image->size() : QSize();
+        QTest::mouseClick(box->findChild<QPushButton *>(u"OKButton"_s), Qt::LeftButton);
+    });
+    Item(*form, u"Oprogramie1"_s)->trigger();
+    EXPECT_EQ(name, u"Program archiwizujący do drukarki fiskalnej Vorn Tervio 38KX\nwersja 1.5.2.0"_s);
+    EXPECT_EQ(icon, QSize(128, 128));
 }
 
 TEST_F(TrayTest, OptionsCancelledLeavePortOpen)

@@ -24,6 +24,7 @@ constexpr int DefaultFreeSpaceMB = 10;
 constexpr int FreeSpaceMaxDigits = 9;   // stays inside a 32-bit value
 constexpr int PathEditWidth = 300;
 constexpr int FreeSpaceEditWidth = 70;
+constexpr int PortListWidth = 140;
 
 } // namespace
 
@@ -73,6 +74,7 @@ void TfrmOptions::BuildControls()
     cbxCom->setObjectName(u"cbxCom"_s);
     cbxCom->setEditable(false);
     cbxCom->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cbxCom->setMinimumWidth(PortListWidth);
     Label2->setBuddy(cbxCom);
     lbError = new QLabel(this);
     lbError->setObjectName(u"lbError"_s);

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 
 #include "CardCopy.h"
 #include "DialogSupport.h"
@@ -14,6 +13,7 @@
 #include "Msg.h"
 #include "SarvikVersion.h"
 #include "TDF_Params_class.h"
+#include "TrayIcons.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,8 +21,6 @@ namespace {
 
 constexpr int DriveListWidth = 220;
 constexpr int StatusMinWidth = 380;
-
-enum TButtonPicture { PictureRefresh, PictureCopy, PictureHelp };
 
 // Restores the cursor on every path out of a long step.
 class TWaitCursor
@@ -48,8 +46,7 @@ TfrmCardToArch::TfrmCardToArch(QWidget *AOwner, TDF_Params &aParams, TDriveListe
 
 void TfrmCardToArch::BuildControls()
 {
-    imlButtons = {style()->standardIcon(QStyle::SP_BrowserReload), style()->standardIcon(QStyle::SP_DialogSaveButton),
-                  style()->standardIcon(QStyle::SP_DialogHelpButton)};
+    imlButtons = DrawButtonIcons();
 
     Label1 = new QLabel(u"Nośnik:"_s, this);
     Label1->setObjectName(u"Label1"_s);

@@ -14,6 +14,7 @@ constexpr qreal StatusGrid = 16.0;
 constexpr qreal ProgramGrid = 64.0;
 constexpr std::array StatusSizes{16, 20, 22, 24, 32, 40, 48, 64};
 constexpr std::array ProgramSizes{16, 24, 32, 48, 64, 128, 256};
+constexpr std::array ButtonSizes{16, 20, 24, 32, 48};
 
 const QColor Outline(0x1A, 0x1A, 0x1A, 220);
 const QColor Mark(Qt::white);
@@ -116,6 +117,46 @@ void DrawProgram(QPainter &p)
     p.drawPolyline(QPolygonF{{40, 46.5}, {44.5, 51}, {52.5, 41.5}});
 }
 
+void DrawRefresh(QPainter &p)
+{
+    const QColor green(0x2E, 0x8B, 0x3E);
+    p.setPen(QPen(green, 2.0, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(2.5, 2.5, 11, 11), 60 * 16, 280 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(green);
+    p.drawPolygon(QPolygonF{{9.2, 0.6}, {14.2, 3.2}, {9.6, 6.4}});
+}
+
+void DrawCopy(QPainter &p)
+{
+    p.setPen(QPen(QColor(0x44, 0x44, 0x44), 1.0));
+    p.setBrush(QColor(0xE8, 0xE8, 0xE8));
+    p.drawRect(QRectF(1.5, 1.5, 8, 10));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(6.5, 4.5, 8, 10));
+    p.setPen(QPen(QColor(0x1F, 0x6F, 0xD1), 1.0));
+    for (const qreal y : {7.5, 9.5, 11.5})
+        p.drawLine(QPointF(8.5, y), QPointF(12.5, y));
+}
+
+void DrawHelp(QPainter &p)
+{
+    p.setPen(QPen(Outline, 0.8));
+    p.setBrush(QColor(0x1F, 0x6F, 0xD1));
+    p.drawEllipse(QPointF(8, 8), 7.0, 7.0);
+    p.setPen(MarkPen(Mark, 1.8));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath hook;
+    hook.moveTo(5.6, 6.2);
+    hook.cubicTo(5.6, 3.2, 10.6, 3.2, 10.5, 6.0);
+    hook.cubicTo(10.4, 7.8, 8.0, 7.9, 8.0, 9.9);
+    p.drawPath(hook);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Mark);
+    p.drawEllipse(QPointF(8.0, 12.4), 1.1, 1.1);
+}
+
 } // namespace
 
 int StatusIconIndex(bool portOpen, bool isReport, bool isConnected)
@@ -136,4 +177,10 @@ std::array<QIcon, StatusIconCount> DrawStatusIcons()
 QIcon DrawProgramIcon()
 {
     return DrawIcon(ProgramSizes, ProgramGrid, DrawProgram);
+}
+
+std::array<QIcon, 3> DrawButtonIcons()
+{
+    return {DrawIcon(ButtonSizes, StatusGrid, DrawRefresh), DrawIcon(ButtonSizes, StatusGrid, DrawCopy),
+            DrawIcon(ButtonSizes, StatusGrid, DrawHelp)};
 }

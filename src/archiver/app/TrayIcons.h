@@ -21,3 +21,7 @@ std::array<QIcon, StatusIconCount> DrawStatusIcons();
 
 // The program's own icon (window and About box).
 QIcon DrawProgramIcon();
+
+// Pictures of the card dialog's buttons, in the order refresh, copy, help.
+enum TButtonPicture : int { PictureRefresh = 0, PictureCopy = 1, PictureHelp = 2 };
+std::array<QIcon, 3> DrawButtonIcons();
