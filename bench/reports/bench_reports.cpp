@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -89,6 +91,26 @@ void RunCommand(const QString &command)
     pclose(pipe);
 }
 
+// CPU seconds (user and system) of the finished child processes.
+double ChildCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    constexpr double Micro = 1e-6;
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + Micro * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// grep's own CPU time per run, comparable with the CPU column of the engine's benchmarks.
+void RunTimedCommand(benchmark::State &state, const QString &command)
+{
+    const double before = ChildCpuSeconds();
+    for (auto _ : state)
+        RunCommand(command);
+    constexpr double Milli = 1e3;
+    state.counters["grep_cpu_ms"] = (ChildCpuSeconds() - before) * Milli / static_cast<double>(state.iterations());
+}
+
 QString GrepCommand(const QString &options)
 {
     return u"cd '"_s + gMedium.Folder + u"' && grep -r "_s + options
@@ -102,17 +124,13 @@ void SetBytes(benchmark::State &state)
 
 void BM_GrepCountLines(benchmark::State &state)
 {
-    const QString command = GrepCommand(u"-c '^'"_s);
-    for (auto _ : state)
-        RunCommand(command);
+    RunTimedCommand(state, GrepCommand(u"-c '^'"_s));
     SetBytes(state);
 }
 
 void BM_GrepFixedIgnoreCase(benchmark::State &state)
 {
-    const QString command = GrepCommand(u"-F -c -i '"_s + QLatin1StringView(SearchFragment) + u"'"_s);
-    for (auto _ : state)
-        RunCommand(command);
+    RunTimedCommand(state, GrepCommand(u"-F -c -i '"_s + QLatin1StringView(SearchFragment) + u"'"_s));
     SetBytes(state);
 }
 

@@ -79,23 +79,37 @@ qsizetype FindEndBackward(const TReportText &lines, qsizetype from)
 
 } // namespace
 
+char16_t PrinterNameChar(char16_t ch)
+{
+    constexpr char16_t Ascii = 0x80;
+    const char16_t upper = ch < Ascii ? (ch >= u'a' && ch <= u'z' ? char16_t(ch - u'a' + u'A') : ch)
+                                      : QChar::toUpper(ch);
+    return upper != u' ' && IsKeptNameChar(upper) ? upper : char16_t(0);
+}
+
 QString NormalizePrinterName(const QString &text)
 {
-    QString kept;
-    kept.reserve(text.size());
+    // The kept characters all have a one-character upper-case form, so upper-casing each kept
+    // character is upper-casing the result.
+    QString form;
+    form.reserve(text.size());
     for (const QChar ch : text) {
-        if (ch == u' ')
-            continue;
-        if (IsKeptNameChar(ch.toUpper().unicode()))
-            kept.append(ch);
+        if (const char16_t c = PrinterNameChar(ch.unicode()))
+            form.append(QChar(c));
     }
-    return kept.toUpper();
+    return form;
 }
 
 void ReadPrintoutHeader(const TReportText &lines, qsizetype &index, TParagon &header)
 {
+    // A search reads every printout of a medium: reuse the record's strings where possible.
+    const auto assign = [](QString &to, QStringView from) {
+        if (to != from)
+            to = from.toString();
+    };
+    thread_local QString scratch;
     const qsizetype s = index;
-    header.Data = Columns(lines.Line(s), DateColumns).toString();
+    assign(header.Data, Columns(lines.LineView(s, scratch), DateColumns));
     header.Paragon = false;
     for (qsizetype j = s + 1; j < lines.Count(); ++j) {
         switch (lines.Marker(j)) {
@@ -103,11 +117,12 @@ void ReadPrintoutHeader(const TReportText &lines, qsizetype &index, TParagon &he
             header.Paragon = true;
             break;
         case TMarker::Number: {
-            const QString line = lines.Line(j);
-            header.Godzina = QStringView(line).mid(TimeFirstColumn - 1, TimeColumns).toString();
-            header.Numer = Columns(line, NumberColumns).toString();
-            if (header.Numer.size() == NumberColumns && header.Numer.back() == NumberSlash)
-                header.Numer.chop(1);
+            const QStringView line = lines.LineView(j, scratch);
+            assign(header.Godzina, line.mid(TimeFirstColumn - 1, TimeColumns));
+            QStringView number = Columns(line, NumberColumns);
+            if (number.size() == NumberColumns && number.back() == NumberSlash)
+                number.chop(1);
+            assign(header.Numer, number);
             break;
         }
         case TMarker::End:
@@ -119,10 +134,10 @@ void ReadPrintoutHeader(const TReportText &lines, qsizetype &index, TParagon &he
     }
 }
 
-void ParseSaleLine(const TReportText &lines, qsizetype index, TPozParagonu &item)
+TSaleLineParts SplitSaleLine(QStringView line)
 {
-    const QString line = lines.Line(index);
-    item.Stawka = QChar(At(line, LetterColumn));
+    TSaleLineParts parts;
+    parts.Letter = QChar(At(line, LetterColumn));
     qsizetype p = SaleValueEndColumn;
     const auto skip = [&](auto pred) {
         while (p > 1 && pred(At(line, p)))
@@ -130,12 +145,22 @@ void ParseSaleLine(const TReportText &lines, qsizetype index, TPozParagonu &item
     };
     skip(IsNumberChar);
     skip([](char16_t c) { return c == u' '; });
-    item.Cena = ParseAmount(line, p);
+    parts.Price = ParseAmount(line, p);
     skip(IsNumberChar);
     if (p > 1)
         --p;
     skip(IsNumberChar);
-    item.Nazwa = TrimBlanks(Columns(line, p)).toString();
+    parts.NameColumns = std::min(p, line.size());
+    return parts;
+}
+
+void ParseSaleLine(const TReportText &lines, qsizetype index, TPozParagonu &item)
+{
+    const QString line = lines.Line(index);
+    const TSaleLineParts parts = SplitSaleLine(line);
+    item.Stawka = parts.Letter;
+    item.Cena = parts.Price;
+    item.Nazwa = TrimBlanks(QStringView(line).first(parts.NameColumns)).toString();
     if (item.Nazwa.isEmpty() && index > 0)
         item.Nazwa = TrimBlanks(lines.Line(index - 1)).toString();
 }

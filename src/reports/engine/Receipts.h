@@ -10,6 +10,10 @@
 // capitals, without spaces, upper-cased ('Chleb żytni (500g)' gives 'CHLEBŻYTNI500G').
 QString NormalizePrinterName(const QString &text);
 
+// One character of the printer name form: the upper-case form of ch when the form keeps it, 0
+// when it is dropped (spaces and everything outside the kept set).
+char16_t PrinterNameChar(char16_t ch);
+
 // Reads the printout whose MarkStart line is at index; index leaves at its MarkEnd line (unchanged
 // when there is none). Numer and Godzina change only on a number line, so a reused record keeps
 // the previous printout's values when this one has none.
@@ -17,6 +21,16 @@ void ReadPrintoutHeader(const TReportText &lines, qsizetype &index, TParagon &he
 
 // Reads the sale line at index: name, unit price and PTU letter.
 void ParseSaleLine(const TReportText &lines, qsizetype index, TPozParagonu &item);
+
+// The parts of one sale line: the name is TrimBlanks of its first NameColumns characters, or of
+// the whole line before when that is empty.
+struct TSaleLineParts
+{
+    qsizetype NameColumns = 0;
+    qint64 Price = 0;
+    QChar Letter;
+};
+TSaleLineParts SplitSaleLine(QStringView line);
 
 // Numbers of the first and the last receipt of the file; both 0 when it has none.
 void FindReceiptNumberRange(const TReportText &lines, int &first, int &last);

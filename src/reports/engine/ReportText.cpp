@@ -1,6 +1,7 @@
 #include "ReportText.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include <QFile>
@@ -22,6 +23,24 @@ constexpr qsizetype MarkerColumn = 42;      // 0-based index of column 43
 constexpr qsizetype MarkerCompareChars = 10;
 constexpr int TabStop = 8;
 constexpr qsizetype BomProbeBytes = 4;
+constexpr qsizetype ExpectedLineBytes = 40;
+constexpr int ByteValues = 256;
+
+// Windows-1250 as a table, taken once from the shared code page.
+const std::array<char16_t, ByteValues> &Cp1250Table()
+{
+    static const std::array<char16_t, ByteValues> table = [] {
+        QByteArray all(ByteValues, Qt::Uninitialized);
+        for (int b = 0; b < ByteValues; ++b)
+            all[b] = static_cast<char>(b);
+        const QString text = FromCp1250(all);
+        std::array<char16_t, ByteValues> t{};
+        for (int b = 0; b < ByteValues; ++b)
+            t[static_cast<size_t>(b)] = text.at(b).unicode();
+        return t;
+    }();
+    return table;
+}
 
 template <typename Char>
 TMarker MarkerOfChars(const Char *rest, qsizetype n)
@@ -65,7 +84,7 @@ void SplitScalar(const Char *data, qsizetype from, qsizetype n, qsizetype &start
             continue;
         if (p < start)
             continue;   // the LF of a CR LF already taken
-        out.push_back(Span{start, p - start});
+        out.push_back(Span{start, p - start, TMarker::None, false});
         start = p + 1;
         if (c == u'\r' && p + 1 < n && static_cast<char16_t>(data[p + 1]) == u'\n')
             start = p + 2;
@@ -90,7 +109,7 @@ void SplitBytes(const char *data, qsizetype n, std::vector<Span> &out)
             mask &= mask - 1;
             if (q < start)
                 continue;
-            out.push_back(Span{start, q - start});
+            out.push_back(Span{start, q - start, TMarker::None, false});
             start = q + 1;
             if (data[q] == '\r' && q + 1 < n && data[q + 1] == '\n')
                 start = q + 2;
@@ -99,7 +118,7 @@ void SplitBytes(const char *data, qsizetype n, std::vector<Span> &out)
 #endif
     SplitScalar(data, p, n, start, out);
     if (start < n)
-        out.push_back(Span{start, n - start});
+        out.push_back(Span{start, n - start, TMarker::None, false});
 }
 
 } // namespace
@@ -139,9 +158,10 @@ TReportText::TReportText(const QStringList &lines, const QString &fileName)
 {
     fSpans.reserve(static_cast<size_t>(lines.size()));
     for (const QString &line : lines) {
-        fSpans.push_back(TSpan{fWide.size(), line.size()});
+        fSpans.push_back(TSpan{fWide.size(), line.size(), TMarker::None, false});
         fWide += line;
     }
+    Classify();
 }
 
 void TReportText::Load(const QString &path)
@@ -172,19 +192,35 @@ void TReportText::Load(const QString &path)
         qsizetype start = 0;
         SplitScalar(fWide.utf16(), 0, fWide.size(), start, fSpans);
         if (start < fWide.size())
-            fSpans.push_back(TSpan{start, fWide.size() - start});
-        return;
+            fSpans.push_back(TSpan{start, fWide.size() - start, TMarker::None, false});
+    } else {
+        fSpans.reserve(static_cast<size_t>(got / ExpectedLineBytes));
+        SplitBytes(fBytes.constData(), fBytes.size(), fSpans);
     }
-    fSpans.reserve(static_cast<size_t>(got / 40));
-    SplitBytes(fBytes.constData(), fBytes.size(), fSpans);
+    Classify();
 }
 
-bool TReportText::TabInPrintedColumns(qsizetype i) const
+// Every line's marker is found once, so the readers may ask for it as often as they like.
+void TReportText::Classify()
 {
-    const TSpan &s = fSpans[static_cast<size_t>(i)];
-    return IsWide() ? HasTabBefore(fWide.utf16() + s.Start, s.Length, MarkerColumn)
-                    : std::memchr(fBytes.constData() + s.Start, '\t',
-                                  static_cast<size_t>(std::min(s.Length, MarkerColumn))) != nullptr;
+    for (TSpan &s : fSpans) {
+        const qsizetype printed = std::min(s.Length, MarkerColumn);
+        s.Tab = IsWide() ? HasTabBefore(fWide.utf16() + s.Start, s.Length, MarkerColumn)
+                         : std::memchr(fBytes.constData() + s.Start, '\t', static_cast<size_t>(printed)) != nullptr;
+        if (!s.Tab) {
+            const qsizetype n = s.Length - MarkerColumn;
+            s.Marker = n < 1 || n > MarkerCompareChars ? TMarker::None
+                       : IsWide() ? MarkerOfChars(fWide.utf16() + s.Start + MarkerColumn, n)
+                                  : MarkerOfChars(fBytes.constData() + s.Start + MarkerColumn, n);
+        }
+    }
+    for (qsizetype i = 0; i < Count(); ++i) {
+        TSpan &s = fSpans[static_cast<size_t>(i)];
+        if (s.Tab) {
+            const QString line = Line(i);
+            s.Marker = line.size() <= MarkerColumn ? TMarker::None : MarkerOf(QStringView(line).sliced(MarkerColumn));
+        }
+    }
 }
 
 QString TReportText::Decoded(qsizetype i) const
@@ -196,23 +232,25 @@ QString TReportText::Decoded(qsizetype i) const
 
 QString TReportText::Line(qsizetype i) const
 {
-    return TabInPrintedColumns(i) ? ExpandTabs(Decoded(i)) : Decoded(i);
+    return fSpans[static_cast<size_t>(i)].Tab ? ExpandTabs(Decoded(i)) : Decoded(i);
 }
 
-TMarker TReportText::Marker(qsizetype i) const
+QStringView TReportText::LineView(qsizetype i, QString &scratch) const
 {
     const TSpan &s = fSpans[static_cast<size_t>(i)];
-    if (TabInPrintedColumns(i)) {
-        const QString line = Line(i);
-        return line.size() <= MarkerColumn ? TMarker::None : MarkerOf(QStringView(line).sliced(MarkerColumn));
+    if (s.Tab) {
+        scratch = Line(i);
+        return scratch;
     }
-    if (s.Length <= MarkerColumn)
-        return TMarker::None;
-    const qsizetype n = s.Length - MarkerColumn;
-    if (n > MarkerCompareChars)
-        return TMarker::None;
-    return IsWide() ? MarkerOfChars(fWide.utf16() + s.Start + MarkerColumn, n)
-                    : MarkerOfChars(fBytes.constData() + s.Start + MarkerColumn, n);
+    if (IsWide())
+        return QStringView(fWide).sliced(s.Start, s.Length);
+    const auto &table = Cp1250Table();
+    scratch.resize(s.Length);
+    char16_t *out = reinterpret_cast<char16_t *>(scratch.data());
+    const auto *in = reinterpret_cast<const unsigned char *>(fBytes.constData() + s.Start);
+    for (qsizetype k = 0; k < s.Length; ++k)
+        out[k] = table[in[k]];
+    return scratch;
 }
 
 bool TReportText::StartsWith(qsizetype i, char16_t ch) const
@@ -232,7 +270,7 @@ bool TReportText::StartsWith(qsizetype i, char16_t ch) const
 
 qsizetype TReportText::Length(qsizetype i) const
 {
-    return TabInPrintedColumns(i) ? Line(i).size() : fSpans[static_cast<size_t>(i)].Length;
+    return fSpans[static_cast<size_t>(i)].Tab ? Line(i).size() : fSpans[static_cast<size_t>(i)].Length;
 }
 
 QStringList TReportText::Lines() const

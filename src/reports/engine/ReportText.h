@@ -3,12 +3,13 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 // What a stored line carries from column 43 on (one or two TABs and spaces, exactly).
-enum class TMarker { None, Start, Sale, DailyReport, Receipt, End, Number };
+enum class TMarker : quint8 { None, Start, Sale, DailyReport, Receipt, End, Number };
 
 inline constexpr QStringView MarkStart = u"\t";
 inline constexpr QStringView MarkSale = u" ";
@@ -46,7 +47,9 @@ public:
 
     // Line i as the readers see it: decoded, TABs of columns 1..42 expanded, markers kept.
     QString Line(qsizetype i) const;
-    TMarker Marker(qsizetype i) const;
+    // The same without a new string: decoded into scratch (reused) or viewed in place.
+    QStringView LineView(qsizetype i, QString &scratch) const;
+    TMarker Marker(qsizetype i) const { return fSpans[static_cast<size_t>(i)].Marker; }
     // True when line i is not empty and its first character is ch.
     bool StartsWith(qsizetype i, char16_t ch) const;
     // Length of line i after expansion.
@@ -60,10 +63,12 @@ private:
     {
         qsizetype Start;
         qsizetype Length;
+        TMarker Marker = TMarker::None;
+        bool Tab = false;   // a TAB stands in columns 1..42, so the line needs expanding
     };
 
     bool IsWide() const { return fWideText; }
-    bool TabInPrintedColumns(qsizetype i) const;
+    void Classify();
     QString Decoded(qsizetype i) const;
 
     QString fFileName;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 
 #include "AppError.h"
 #include "DailyReport.h"
@@ -28,7 +27,54 @@ const QString FullHeader =
 const QString ShortHeader = u"  Godzina   Paragon  Stawka PTU        Cena  Waluta"_s;
 
 using TFits = std::array<bool, PtuLetters>;
-using TMatch = std::function<bool(const TPozParagonu &)>;
+// Characters whose upper-case form is more than one character (ß gives SS); a name holding one
+// takes the slow, exact way.
+bool HasLongUpperForm(char16_t c)
+{
+    return c == 0x00DF || c == 0x0149 || c == 0x01F0 || c == 0x0390 || c == 0x03B0 || c == 0x0587
+        || (c >= 0x1E96 && c <= 0x1E9A) || (c >= 0x1F50 && c <= 0x1FFF) || (c >= 0xFB00 && c <= 0xFB17);
+}
+
+// A sale line's name in the form it is compared in, built in a reused buffer.
+class TNameForm
+{
+public:
+    // The same as name.toUpper().
+    QStringView Upper(QStringView name)
+    {
+        constexpr char16_t Ascii = 0x80;
+        fBuffer.resize(name.size());
+        char16_t *out = reinterpret_cast<char16_t *>(fBuffer.data());
+        for (qsizetype k = 0; k < name.size(); ++k) {
+            const char16_t c = name[k].unicode();
+            if (c < Ascii) {
+                out[k] = c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
+            } else if (HasLongUpperForm(c)) {
+                fBuffer = name.toString().toUpper();
+                return fBuffer;
+            } else {
+                out[k] = QChar::toUpper(c);
+            }
+        }
+        return fBuffer;
+    }
+
+    // The same as NormalizePrinterName(name).
+    QStringView Printer(QStringView name)
+    {
+        fBuffer.resize(name.size());
+        char16_t *out = reinterpret_cast<char16_t *>(fBuffer.data());
+        qsizetype n = 0;
+        for (const QChar ch : name) {
+            if (const char16_t c = PrinterNameChar(ch.unicode()))
+                out[n++] = c;
+        }
+        return QStringView(fBuffer).first(n);
+    }
+
+private:
+    QString fBuffer;
+};
 
 QDate PeriodDate(const QString &period, qsizetype column)
 {
@@ -82,12 +128,14 @@ struct TScan
     TSearchOutput &Out;
     bool ShortLayout = false;
 
-    void Run(const TMatch &match) const
+    // match(name, letter) decides on one sale line.
+    template <typename Match>
+    void Run(const Match &match) const
     {
         bool announced = false;
         QString lastDate;
         TParagon header;
-        TPozParagonu item;
+        QString scratch, previous;
         for (qsizetype i = 0; i < Lines.Count(); ++i) {
             if (Lines.Marker(i) != TMarker::Start)
                 continue;
@@ -98,9 +146,14 @@ struct TScan
             for (qsizetype j = s; j <= i; ++j) {
                 if (Lines.Marker(j) != TMarker::Sale)
                     continue;
-                ParseSaleLine(Lines, j, item);
-                if (match(item))
-                    Emit(header, item, announced, lastDate);
+                // ParseSaleLine without a string per line: most lines do not match.
+                const QStringView line = Lines.LineView(j, scratch);
+                const TSaleLineParts parts = SplitSaleLine(line);
+                QStringView name = TrimBlanks(line.first(parts.NameColumns));
+                if (name.isEmpty() && j > 0)
+                    name = TrimBlanks(Lines.LineView(j - 1, previous));
+                if (match(name, parts.Letter))
+                    Emit(header, TPozParagonu{name.toString(), parts.Price, parts.Letter}, announced, lastDate);
             }
         }
     }
@@ -187,13 +240,14 @@ void SearchByName(const TReportText &lines, const QString &symbol, const QString
     const QString wanted = byPrinterName ? name : name.toUpper();
     const QChar symbolLetter = symbol.isEmpty() ? QChar() : symbol.front();
     const TScan scan{lines, report, file, out, !byPrinterName && wholeName};
-    scan.Run([&](const TPozParagonu &item) {
-        const QString form = byPrinterName ? NormalizePrinterName(item.Nazwa) : item.Nazwa.toUpper();
-        if (wholeName ? form != wanted : (wanted.isEmpty() || !form.contains(wanted)))
+    TNameForm forms;
+    scan.Run([&](QStringView name, QChar letter) {
+        if (!symbol.isEmpty() && symbolLetter != letter)
             return false;
-        if (!symbol.isEmpty() && symbolLetter != item.Stawka)
+        if (!rate.isEmpty() && !LetterFits(fits, letter))
             return false;
-        return rate.isEmpty() || LetterFits(fits, item.Stawka);
+        const QStringView form = byPrinterName ? forms.Printer(name) : forms.Upper(name);
+        return wholeName ? form == wanted : (!wanted.isEmpty() && form.contains(wanted));
     });
 }
 
@@ -208,7 +262,7 @@ void SearchBySymbol(const TReportText &lines, const QString &symbol, const QStri
     const QString wanted = symbol.toUpper();
     const TRaportFiskalny report = ReadDailyReportHeader(lines);
     const TScan scan{lines, report, file, out, false};
-    scan.Run([&](const TPozParagonu &item) { return QString(item.Stawka) == wanted; });
+    scan.Run([&](QStringView, QChar letter) { return wanted.size() == 1 && wanted.front() == letter; });
 }
 
 void SearchByRate(const TReportText &lines, const QString &rate, const QString &period,
@@ -226,5 +280,5 @@ void SearchByRate(const TReportText &lines, const QString &rate, const QString &
     if (!AnyFits(fits))
         return;
     const TScan scan{lines, report, file, out, false};
-    scan.Run([&](const TPozParagonu &item) { return LetterFits(fits, item.Stawka); });
+    scan.Run([&](QStringView, QChar letter) { return LetterFits(fits, letter); });
 }
