@@ -72,6 +72,7 @@ private:
     void ReportTransfer();
     void Labels();
     void DiskKeyAndStoredDigest();
+    void StartAfresh();
 
     IPrinterPort &fPort;
     const TSessionOptions &fOptions;
@@ -307,6 +308,24 @@ void TProbe::DiskKeyAndStoredDigest()
     PollStep(u"0x7FFF po 0x0009 brak raportu 1"_s, Status(CmdAskDiskKey, StateKeyRunning), missing);
 }
 
+// Starting a medium afresh: one remove-folder task per archiver run; a second request for the
+// same folder reports that task, one for another folder is refused.
+void TProbe::StartAfresh()
+{
+    const QString &cash = fOptions.CashRegister;
+    const int disk = fOptions.DiskNumber;
+    const int other = disk == 1 ? 2 : disk - 1;
+    const QByteArray ok = Status(CmdOpenMedium, StateOk);
+    const QByteArray wait = Status(CmdOpenMedium, StateWait);
+    Step(u"0x0002 drugi nośnik"_s, Framed(CmdOpenMedium, OpenMediumPayload(cash, other, true)), ok);
+    Step(u"0x0002 od nowa"_s, Framed(CmdOpenMedium, OpenMediumPayload(cash, disk, false)), wait);
+    PollStep(u"0x7FFF po 0x0002 od nowa"_s, wait, ok);
+    Step(u"0x0002 od nowa ponownie"_s, Framed(CmdOpenMedium, OpenMediumPayload(cash, disk, false)), wait);
+    PollStep(u"0x7FFF po ponownym 0x0002 od nowa"_s, wait, ok);
+    Step(u"0x0002 od nowa inny nośnik"_s, Framed(CmdOpenMedium, OpenMediumPayload(cash, other, false)),
+         Status(CmdOpenMedium, StateError));
+}
+
 QStringList TProbe::Run()
 {
     if (fOptions.ConnectTimeoutMs > 0) {
@@ -318,6 +337,7 @@ QStringList TProbe::Run()
     ReportTransfer();
     Labels();
     DiskKeyAndStoredDigest();
+    StartAfresh();
     return fFindings;
 }
 
