@@ -273,4 +273,31 @@ TEST(DailyReport, NonDigitFieldsReadAsWhatParseAmountFinds)
     EXPECT_EQ(ReadDailyReportHeader(text).Numer, u"0"_s);
 }
 
+// Every cut of a real day copy either reads or stops with an error naming the file; nothing reads
+// past the end of the text.
+TEST(DailyReport, EveryTruncationOfADayIsReadOrRefused)
+{
+    TReportText day;
+    day.Load(QStringLiteral(PELVARO_TEST_DATA "/reports_engine/day_0045.txt"));
+    const QStringList all = day.Lines();
+    int refused = 0;
+    for (qsizetype n = 0; n <= all.size(); ++n) {
+        const TReportText text(all.mid(0, n), u"cut.txt"_s);
+        try {
+            const TRaportFiskalny r = ReadDailyReportHeader(text);
+            if (r.Numer.isEmpty())
+                continue;
+            TReportSums sums;
+            ResetSums(sums);
+            TStawkiPTU rates;
+            AddDailyReport(text, sums, rates, r.ixPocz);
+            EXPECT_EQ(sums.ReportSum, 850);
+        } catch (const TAppError &e) {
+            EXPECT_TRUE(e.Message().contains(u"cut.txt"_s));
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
 } // namespace

@@ -26,6 +26,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NormalizePrinterNameTest, ::testing::Values(
     TNameCase{u"Kawa - 100%", u"KAWA100"},
     TNameCase{u"śliwki\\kg/szt.", u"ŚLIWKI\\KG/SZT."},
     TNameCase{u"Müsli", u"MSLI"},
+    TNameCase{u"Weißwurst ł", u"WEIWURSTŁ"},
     TNameCase{u"", u""},
     TNameCase{u"(%) -+", u""}));
 

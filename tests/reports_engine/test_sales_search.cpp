@@ -166,6 +166,18 @@ TEST(SalesSearch, LaterFilesAddNoTitle)
     EXPECT_EQ(out.Result.count(u"Nr rap. 46"_s), 1);
 }
 
+TEST(SalesSearch, NameMatchUsesFullUpperCaseForms)
+{
+    QStringList l = Fx::Printout(u"15-03-2024"_s, u"00021"_s, u"12:00:00"_s, true,
+                                 {{u"Weißwurst"_s, u"1*9,99"_s, u"9,99"_s, u'A'}, {u"Żurek"_s, u"1*5,00"_s, u"5,00"_s, u'A'}});
+    l += Fx::Block(Fx::TBlock{});
+    const TReportText text(l);
+    TSearchOutput out;
+    SearchByName(text, {}, {}, u"weiss"_s, NamePeriod, false, false, Target, out);
+    SearchByName(text, {}, {}, u"żur"_s, NamePeriod, false, false, Target, out);
+    EXPECT_EQ(out.Result.filter(u"00021"_s).size(), 2);
+}
+
 TEST(SalesSearch, InvalidPeriodDateStops)
 {
     TSearchOutput out;
