@@ -30,6 +30,12 @@ void TSettingsFile::Set(const QString &key, const QVariant &value) const
     settings.setValue(key, value);
 }
 
+void TSettingsFile::Remove(const QString &key) const
+{
+    QSettings settings(fDir.filePath(u"settings.ini"_s), QSettings::IniFormat);
+    settings.remove(key);
+}
+
 QVariant TSettingsFile::Stored(const QString &key) const
 {
     QSettings settings(fDir.filePath(u"settings.ini"_s), QSettings::IniFormat);

@@ -19,6 +19,7 @@ public:
     QString Path(const QString &name = {}) const { return fDir.filePath(name); }
     TParamsEnvironment Env() const;
     void Set(const QString &key, const QVariant &value) const;
+    void Remove(const QString &key) const;
     QVariant Stored(const QString &key) const;
     std::unique_ptr<TDF_Params> Params() const { return std::make_unique<TDF_Params>(true, Env()); }
 

@@ -71,6 +71,19 @@ TEST_F(OptionsTest, ShowsSettingsWithPresentPortSelected)
     EXPECT_EQ(Control<QLineEdit>(dialog, u"edFreeSpace"_s)->text(), u"250"_s);
 }
 
+TEST_F(OptionsTest, MissingFrameKeyIsShownEvenWithPortSelected)
+{
+    const TPseudoTerminal printer;
+    fSettings.Set(u"Options/COM port"_s, printer.PortName());
+    fSettings.Remove(u"Options/Frame key"_s);
+    const auto params = fSettings.Params();
+    TfrmOptions dialog(*params);
+    dialog.Fill();
+    EXPECT_EQ(Control<QComboBox>(dialog, u"cbxCom"_s)->currentText(), printer.PortName());
+    EXPECT_FALSE(params->FrameKeyError().isEmpty());
+    EXPECT_EQ(Control<QLabel>(dialog, u"lbError"_s)->text(), params->FrameKeyError());
+}
+
 struct TAbsentPortCase
 {
     const char16_t *StoredError;

@@ -135,7 +135,10 @@ void TfrmOptions::Fill()
     const QString port = fParams.ComPort();
     cbxCom->setCurrentIndex(port.trimmed().isEmpty() ? -1 : cbxCom->findText(port, Qt::MatchFixedString));
 
-    if (cbxCom->currentIndex() >= 0)
+    // Without the frame key the port stays closed whichever is chosen; say so first.
+    if (fParams.FrameKey().isEmpty())
+        lbError->setText(fParams.FrameKeyError());
+    else if (cbxCom->currentIndex() >= 0)
         lbError->clear();
     else if (!fParams.ComPortError().isEmpty())
         lbError->setText(fParams.ComPortError());

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QLockFile>
 #include <QSessionManager>
+#include <QSystemTrayIcon>
 
 #include "ArchMain_form.h"
 #include "ArchiverInstance.h"
+#include "EndSignals.h"
 #include "Msg.h"
 #include "SarvikVersion.h"
 #include "TrayIcons.h"
@@ -37,6 +39,9 @@ int main(int argc, char **argv)
         TfrmMain main;
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &main,
                          [&main](QSessionManager &) { main.EndSession(); }, Qt::DirectConnection);
+        WatchEndSignals(&main, [&main] { main.EndSession(); });
+        if (!QSystemTrayIcon::isSystemTrayAvailable())
+            qWarning("Sarvik: brak obszaru powiadomień; program archiwizuje bez ikony.");
         return app.exec();
     } catch (const std::exception &e) {
         TMsg::ShowError(e);
