@@ -34,6 +34,8 @@ constexpr int SpeedTable[] = {9600, 19200, 38400, 57600, 115200, 512000};
 constexpr quint64 KeySeedMix = 0xA24BAED4963EE407ULL;
 constexpr double BytesPerMegabyte = 1e6;
 constexpr int FrameKeyLength = 16;
+constexpr int MaxReport = 2200;
+constexpr int MaxDisk = 999;
 constexpr int DigestPadding = 4;            // zeros after a digest
 constexpr int KeyAnswerErrorFields = 2 + 4 + 4 + 3;  // report, date, length, spare
 constexpr int StoredAnswerTail = 4 + 3;             // length (always 0), spare
@@ -411,5 +413,11 @@ TSessionSummary RunPrinterSession(IPrinterPort &port, const TSessionOptions &opt
         throw TAppError(u"Klucz szyfru ramek musi mieć 16 znaków ASCII."_s);
     if (options.SpeedIndex >= int(std::size(SpeedTable)))
         throw TAppError(u"Indeks prędkości musi być w zakresie od 0 do 5."_s);
+    // The part-send leftover takes the number after the last day.
+    const int lastNumber = options.FirstReport + options.Days - (options.Leftovers ? 0 : 1);
+    if (options.FirstReport < 1 || options.Days < 0 || lastNumber > MaxReport)
+        throw TAppError(u"Numery raportów dobowych muszą być w zakresie od 1 do %1."_s.arg(MaxReport));
+    if (options.DiskNumber < 1 || options.DiskNumber > MaxDisk)
+        throw TAppError(u"Numer nośnika musi być w zakresie od 1 do %1."_s.arg(MaxDisk));
     return TSession(port, options, progress).Run();
 }

@@ -5,6 +5,14 @@
 #include <QCoreApplication>
 #include <QSaveFile>
 
+#if defined(Q_OS_UNIX)
+#include <unistd.h>
+#else
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#endif
+
 #include "AppError.h"
 #include "PrinterFrames.h"
 #include "PrinterPort.h"
@@ -21,6 +29,7 @@ constexpr int ExitFailure = 2;
 constexpr double BytesPerMegabyte = 1e6;
 constexpr qint64 KiloByte = 1024;
 constexpr int DefaultWaitSeconds = 30;
+constexpr int ProgressSteps = 10;
 constexpr int MillisecondsPerSecond = 1000;
 
 std::unique_ptr<IPrinterPort> OpenPort(const QCommandLineParser &parser)
@@ -163,6 +172,8 @@ int main(int argc, char *argv[])
     }
 
     const bool quiet = parser.isSet(u"quiet"_s);
+    // On a terminal the progress line rewrites itself; in a log it is a line every tenth of the way.
+    const bool terminal = ::isatty(::fileno(stderr)) != 0;
     try {
         const std::unique_ptr<IPrinterPort> port = OpenPort(parser);
         if (parser.isSet(u"probe"_s)) {
@@ -173,13 +184,14 @@ int main(int argc, char *argv[])
             return findings.isEmpty() ? 0 : ExitMismatch;
         }
         const TSessionSummary summary = RunPrinterSession(
-            *port, options, [quiet](int day, int days, qint64 bytes, double seconds) {
-                if (quiet)
+            *port, options, [quiet, terminal](int day, int days, qint64 bytes, double seconds) {
+                if (quiet || (!terminal && day % qMax(1, days / ProgressSteps) != 0 && day != days))
                     return;
-                std::fprintf(stderr, "\rDzień %d z %d, %.2f MB, %.2f MB/s   ", day, days, bytes / BytesPerMegabyte,
-                             seconds > 0 ? bytes / BytesPerMegabyte / seconds : 0.0);
+                std::fprintf(stderr, "%sDzień %d z %d, %.2f MB, %.2f MB/s%s", terminal ? "\r" : "", day, days,
+                             bytes / BytesPerMegabyte, seconds > 0 ? bytes / BytesPerMegabyte / seconds : 0.0,
+                             terminal ? "   " : "\n");
             });
-        if (!quiet)
+        if (!quiet && terminal)
             std::fprintf(stderr, "\n");
         std::printf("Dni: %d, bajty: %lld, ramki: %lld, czas: %.3f s (przesyłanie %.3f s), MB/s: %.2f\n",
                     summary.Days, static_cast<long long>(summary.TextBytes), static_cast<long long>(summary.Frames),
