@@ -1,5 +1,6 @@
 #include "LinkFixture.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "TestSupport.h"
@@ -133,4 +134,13 @@ TEST_F(DiskKeyTest, KeyOfAMissingMediumIsComputedOverTheCurrentOne)
     StoreReport(1, 2012, 3, 5, "day one");
     AskKey(1, 1, 9);
     EXPECT_EQ(OpenData(KeyPoll(), 0x8009, st_ok).left(20), Sha1(Sha1("day one")));
+}
+
+TEST_F(DiskKeyTest, KeyFileThatCannotBeWrittenAnswersError)
+{
+    StoreReport(1, 2012, 3, 5, "day one");
+    AskKey(1, 1);
+    KeyPoll();
+    ASSERT_TRUE(QDir().mkpath(Medium() + u"ABC_12345678_007.skt"_s));
+    EXPECT_EQ(StoreKey(), Status(0x8019, st_error));
 }
