@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "MonthReport_frame.h"
 #include "UiFont.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -87,9 +88,7 @@ TReportScreen *CreatePlaceholderScreen(const TScreenContext &ctx, const QString 
 TScreenFactories DefaultScreenFactories()
 {
     TScreenFactories f;
-    f.MonthReport = [](const TScreenContext &ctx) {
-        return CreatePlaceholderScreen(ctx, u"Raporty okresowe"_s, HelpMonthReport);
-    };
+    f.MonthReport = [](const TScreenContext &ctx) -> TReportScreen * { return new TframeMonthReport(ctx); };
     f.AllSales = [](const TScreenContext &ctx) {
         return CreatePlaceholderScreen(ctx, u"Łączny raport okresowy"_s, HelpAllSales);
     };

@@ -14,10 +14,11 @@ QStringList ListMediumMonths(const QString &mediumFolder, const TScanPump &pump)
         return months;
     const QString medium = EnsureTrailingChar(mediumFolder);
     QStringList years;
-    ListDirectory(medium, FolderMask, YearFolderPattern, true, years, TEntryKind::Folders, pump);
+    ListDirectory(medium, QString::fromUtf16(FolderMask), QString::fromUtf16(YearFolderPattern), true, years, TEntryKind::Folders, pump);
     for (const QString &year : std::as_const(years)) {
         QStringList monthFolders;
-        ListDirectory(medium + year + QDir::separator(), FolderMask, MonthFolderPattern, true, monthFolders,
+        ListDirectory(medium + year + QDir::separator(), QString::fromUtf16(FolderMask),
+                      QString::fromUtf16(MonthFolderPattern), true, monthFolders,
                       TEntryKind::Folders, pump);
         for (const QString &month : std::as_const(monthFolders)) {
             months << year + u"\\"_s + month;

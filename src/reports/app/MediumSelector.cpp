@@ -1,0 +1,275 @@
+#include "MediumSelector.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+#include <QToolButton>
+
+#include "ArchiveLayout.h"
+#include "ArchiveScan.h"
+#include "Clock.h"
+#include "MediumInfo.h"
+#include "Msg.h"
+#include "ProjectUtils.h"
+#include "ReportFormat.h"
+#include "ScreenSupport.h"
+#include "TDF_Params_class.h"
+#include "TDiskLabel_class.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The ranges before a scan widens them: any real medium lies inside.
+constexpr int NoRepFrom = 10000;
+constexpr int NoRepTo = 0;
+const QDate NoDateFrom(9999, 12, 31);
+const QDate NoDateTo(2000, 1, 1);
+const QString NoContents = u"-"_s;
+
+void Pump()
+{
+    QCoreApplication::processEvents();
+}
+
+QLabel *BoldValue(const char *name, QWidget *parent)
+{
+    auto *label = new QLabel(u"0000"_s, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+TMediumSelector::TMediumSelector(TDF_Params &params, TSelectorSetup setup, QWidget *parent,
+                                 const IClock *clock)
+    : QGroupBox(u" Nośnik "_s, parent), FParams(params), fSetup(setup),
+      fClock(clock ? *clock : SystemClock()), fDiskList(std::make_unique<TDiskLabelList>())
+{
+    setObjectName(u"GroupBox2"_s);
+    auto *grid = new QGridLayout(this);
+    cbxFiscalDevice = FixedList("cbxFiscalDevice", this);
+    cbxDisc = FixedList("cbxDisc", this);
+    cbxFiscalDevice->setMinimumContentsLength(CashRegisterLength);
+    cbxDisc->setMinimumContentsLength(3);
+
+    const auto button = [this](const char *name, const QString &text, QStyle::StandardPixmap icon) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(text);
+        b->setToolTip(text);
+        b->setIcon(style()->standardIcon(icon));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        return b;
+    };
+    SpeedButton3 = button("SpeedButton3", u"Odczytaj ponownie"_s, QStyle::SP_BrowserReload);
+    SpeedButton4 = button("SpeedButton4", u"Informacja o nośnikach"_s, QStyle::SP_FileDialogInfoView);
+
+    grid->addWidget(CaptionLabel(u"Numer unikatowy drukarki:"_s, cbxFiscalDevice, this), 0, 0);
+    grid->addWidget(cbxFiscalDevice, 0, 1);
+    grid->addWidget(SpeedButton3, 0, 2);
+    grid->addWidget(CaptionLabel(u"Numer nośnika:"_s, cbxDisc, this), 1, 0);
+    grid->addWidget(cbxDisc, 1, 1, Qt::AlignLeft);
+    grid->addWidget(SpeedButton4, 1, 2);
+
+    auto *contents = new QGroupBox(u" Informacja o zawartości nośnika "_s, this);
+    contents->setObjectName(u"GroupBox1"_s);
+    auto *info = new QGridLayout(contents);
+    lbRepFrom = BoldValue("lbRepFrom", contents);
+    lbRepTo = BoldValue("lbRepTo", contents);
+    lbRepCount = BoldValue("lbRepCount", contents);
+    lbPeriod = BoldValue("lbPeriod", contents);
+    lbPeriod->setText(u"01-01-2010 ÷ 31-12-2010"_s);
+    info->addWidget(new QLabel(u"Raporty od"_s, contents), 0, 0);
+    info->addWidget(lbRepFrom, 0, 1);
+    info->addWidget(new QLabel(u"do"_s, contents), 0, 2);
+    info->addWidget(lbRepTo, 0, 3);
+    info->addWidget(new QLabel(u"Liczba raportów"_s, contents), 1, 0);
+    info->addWidget(lbRepCount, 1, 1, 1, 3);
+    info->addWidget(new QLabel(u"Okres"_s, contents), 2, 0);
+    info->addWidget(lbPeriod, 2, 1, 1, 3);
+    info->setColumnStretch(4, 1);
+    grid->addWidget(contents, 2, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+
+    connect(cbxFiscalDevice, &QComboBox::activated, this, [this] { RunGuarded([this] { cbxFiscalDeviceChange(); }, this); });
+    connect(cbxDisc, &QComboBox::activated, this, [this] { RunGuarded([this] { cbxDiscChange(); }, this); });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton3Click(); }, this); });
+    connect(SpeedButton4, &QToolButton::clicked, this, [this] {
+        if (HasMedium())
+            Q_EMIT infoRequested();
+    });
+}
+
+TMediumSelector::~TMediumSelector() = default;
+
+void TMediumSelector::InitSelector(bool rescan)
+{
+    if (RestoreChoices)
+        RestoreChoices();
+    if (rescan) {
+        ListDirectory(FParams.ReportsDirectory(), QString::fromUtf16(AnyEntryMask),
+                      QString::fromUtf16(MediumFolderPattern), true, FFiscalDev,
+                      TEntryKind::Folders, Pump);
+        FFiscalDev.sort();
+        cbxFiscalDevice->clear();
+        for (const QString &folder : std::as_const(FFiscalDev)) {
+            const QString device = CashRegisterShownForm(QStringView(folder).left(CashRegisterLength));
+            if (cbxFiscalDevice->findText(device) < 0)
+                cbxFiscalDevice->addItem(device);
+        }
+    }
+    if (cbxFiscalDevice->count() == 0) {
+        cbxDisc->clear();
+        fIxF = fIxD = -1;
+        if (FillMonths)
+            FillMonths(false);
+        fDiskList->Clear();
+        ShowMediumContents();
+        return;
+    }
+    bool fallback = false;
+    if (rescan) {
+        int ix = cbxFiscalDevice->findText((FParams.*fSetup.DeviceKey)());
+        if (ix < 0) {
+            ix = 0;
+            fallback = true;
+        }
+        cbxFiscalDevice->setCurrentIndex(ix);
+    }
+    fIxF = cbxFiscalDevice->currentIndex();
+    FillMedia();
+    if (!fallback && cbxDisc->count() > 0) {
+        int ix = cbxDisc->findText((FParams.*fSetup.DiskKey)());
+        if (ix < 0) {
+            ix = cbxDisc->count() - 1;
+            fallback = true;
+        }
+        cbxDisc->setCurrentIndex(ix);
+    }
+    fIxD = cbxDisc->currentIndex();
+    if (FillMonths)
+        FillMonths(!fallback || rescan);
+    LoadLabels();
+    ShowMediumContents();
+}
+
+void TMediumSelector::FillMedia()
+{
+    cbxDisc->clear();
+    const QString folderForm = DeviceText().replace(CashRegisterSeparatorIndex, 1, u'_');
+    for (int i = 0; i < FFiscalDev.size(); ++i) {
+        const QString &name = FFiscalDev.at(i);
+        if (name.contains(folderForm))
+            cbxDisc->addItem(name.mid(CashRegisterLength + 1, 3), i);
+        Pump();
+    }
+    cbxDisc->setCurrentIndex(cbxDisc->count() - 1);
+}
+
+void TMediumSelector::LoadLabels()
+{
+    fDiskList->Clear();
+    if (!HasMedium())
+        return;
+    QString device = DeviceText();
+    LoadDiskLabels(MediumFolder(), device, *fDiskList, fClock, Pump);
+}
+
+void TMediumSelector::ShowMediumContents()
+{
+    FRepFrom = NoRepFrom;
+    FRepTo = NoRepTo;
+    FDateFrom = NoDateFrom;
+    FDateTo = NoDateTo;
+    FReportList.clear();
+    if (HasMedium())
+        ScanMedium(MediumFolder(), FReportList, &FRepFrom, &FRepTo, &FDateFrom, &FDateTo, Pump);
+    if (FReportList.isEmpty()) {
+        for (QLabel *l : {lbRepFrom, lbRepTo, lbRepCount, lbPeriod})
+            l->setText(NoContents);
+    } else {
+        lbRepFrom->setText(QString::number(FRepFrom));
+        lbRepTo->setText(QString::number(FRepTo));
+        lbRepCount->setText(QString::number(FReportList.size()));
+        lbPeriod->setText(DateText(FDateFrom) + u" ÷ "_s + DateText(FDateTo));
+    }
+    if (ContentsShown)
+        ContentsShown();
+}
+
+void TMediumSelector::cbxFiscalDeviceChange()
+{
+    if (fSetup.DeviceChange == TSelectorSetup::TDeviceChange::RefillMedia) {
+        fIxF = cbxFiscalDevice->currentIndex();
+        fIxD = -1;
+        FillMedia();
+        cbxDiscChange();
+        return;
+    }
+    if (cbxFiscalDevice->currentIndex() == fIxF)
+        return;
+    fIxF = cbxFiscalDevice->currentIndex();
+    InitSelector(false);
+}
+
+void TMediumSelector::cbxDiscChange()
+{
+    if (fSetup.DiscChange == TSelectorSetup::TDiscChange::WhenDiffers && cbxDisc->currentIndex() == fIxD)
+        return;
+    TBusyScope busy(fScreen ? fScreen : this);
+    fIxD = cbxDisc->currentIndex();
+    if (FillMonths)
+        FillMonths(false);
+    LoadLabels();
+    ShowMediumContents();
+}
+
+void TMediumSelector::SpeedButton3Click()
+{
+    TBusyScope busy(fScreen ? fScreen : this);
+    InitSelector(true);
+}
+
+QString TMediumSelector::DeviceText() const
+{
+    return cbxFiscalDevice->currentText();
+}
+
+QString TMediumSelector::MediumText() const
+{
+    return cbxDisc->currentText();
+}
+
+bool TMediumSelector::HasMedium() const
+{
+    return cbxDisc->currentIndex() >= 0;
+}
+
+int TMediumSelector::MediumNumber() const
+{
+    return MediumText().toInt();
+}
+
+QString TMediumSelector::MediumFolder() const
+{
+    if (!HasMedium())
+        return {};
+    const int ix = cbxDisc->currentData().toInt();
+    return EnsureTrailingChar(FParams.ReportsDirectory(), QDir::separator()) + FFiscalDev.value(ix)
+        + QDir::separator();
+}
+
+QStringList TMediumSelector::MediumInfoLines() const
+{
+    QStringList lines;
+    MediumInfoReport(lines, *fDiskList, DeviceText(), MediumText());
+    return lines;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+
+#include <QPointer>
+#include <QString>
+
+#include "BuilderTypes.h"
+
+class QAbstractButton;
+class QDate;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QWidget;
+class TReportPageControl;
+class TfrmPrintPreview;
+
+// Disables a screen and shows the hourglass until the scope ends, on every path.
+class TBusyScope
+{
+public:
+    explicit TBusyScope(QWidget *screen);
+    ~TBusyScope();
+    TBusyScope(const TBusyScope &) = delete;
+    TBusyScope &operator=(const TBusyScope &) = delete;
+
+private:
+    QPointer<QWidget> fScreen;
+};
+
+// The progress callback of a build run from a screen: moves the bar, lets the window repaint and
+// notice "Przerwij" every `every` items, and stops once stop is set.
+TProgressFn ScreenProgress(QProgressBar *bar, const bool &stop, int every);
+
+// A caption label placed before a control (its buddy).
+QLabel *CaptionLabel(const QString &text, QWidget *buddy, QWidget *parent);
+
+// A fixed drop-down list (only its own entries).
+QComboBox *FixedList(const char *name, QWidget *parent);
+
+// Prints the active tab of pc through the preview window: "Drukuj" disabled meanwhile, the bar
+// shown while laying out (0 .. twice the line count), the window repainted every `every`
+// positions. lineModeOnly ignores the tab's Tag.
+void PrintActiveReportTab(TReportPageControl *pc, TfrmPrintPreview *preview, QProgressBar *bar,
+                          QAbstractButton *printButton, int every, bool lineModeOnly = false);
+
+// Lays lines out in the preview window and shows it, as PrintActiveReportTab does for a tab.
+void PrintReportLines(const QStringList &lines, bool blockMode, TfrmPrintPreview *preview,
+                      QProgressBar *bar, QAbstractButton *printButton, int every);
+
+// The date of a "dd-mm-yyyy" setting; an invalid date when the text is not one.
+QDate SettingDate(const QString &text);

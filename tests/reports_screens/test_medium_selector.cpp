@@ -1,0 +1,137 @@
+#include "ScreensFixture.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include "MediumSelector.h"
+#include "MonthReport_frame.h"
+#include "ReportTabs.h"
+#include "TDiskLabel_class.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class MediumSelectorTest : public ScreensFixture
+{
+protected:
+    void SetUp() override
+    {
+        fFirst = AddPrinter(3, 3, 11);
+        fSecond = AddPrinter(1, 4, 22);
+        ASSERT_NE(fFirst.Media.first().UniqueNumber, fSecond.Media.first().UniqueNumber);
+    }
+
+    QString First() const { return fFirst.Media.first().UniqueNumber; }
+    QString Second() const { return fSecond.Media.first().UniqueNumber; }
+
+    TSampleArchive fFirst, fSecond;
+};
+
+TEST_F(MediumSelectorTest, ListsEachPrinterOnceAndOnlyItsMedia)
+{
+    TframeMonthReport screen(Context(), &Clock());
+    auto *devices = Find<QComboBox>(&screen, u"cbxFiscalDevice"_s);
+    auto *media = Find<QComboBox>(&screen, u"cbxDisc"_s);
+    QStringList expected{First(), Second()};
+    expected.sort();
+    EXPECT_EQ(Items(devices), expected);
+
+    Choose(devices, First());
+    EXPECT_EQ(Items(media), (QStringList{u"001"_s, u"002"_s, u"003"_s}));
+    Choose(devices, Second());
+    EXPECT_EQ(Items(media), QStringList{u"001"_s});
+    EXPECT_EQ(screen.Selector()->DiskList().Count(), 1);
+    EXPECT_EQ(Find<QLabel>(&screen, u"lbRepCount"_s)->text(), u"4"_s);
+}
+
+TEST_F(MediumSelectorTest, RemembersChoicesThatStillExist)
+{
+    const TSampleMedium &m = fFirst.Media.at(1);
+    Params().SetReportCashReg(First());
+    Params().SetReportDiskNo(u"002"_s);
+    Params().SetReportMonth(u"2024\\01"_s);
+    TframeMonthReport screen(Context(), &Clock());
+    EXPECT_EQ(screen.Selector()->DeviceText(), First());
+    EXPECT_EQ(screen.Selector()->MediumText(), u"002"_s);
+    EXPECT_EQ(Find<QComboBox>(&screen, u"cbxMonth"_s)->currentText(), u"2024\\01"_s);
+    EXPECT_EQ(Find<QLabel>(&screen, u"lbRepFrom"_s)->text(), QString::number(m.ReportFrom));
+    EXPECT_EQ(Find<QLabel>(&screen, u"lbRepTo"_s)->text(), QString::number(m.ReportTo));
+    EXPECT_EQ(Find<QLabel>(&screen, u"lbPeriod"_s)->text(),
+              m.DateFrom.toString(u"dd-MM-yyyy"_s) + u" ÷ "_s + m.DateTo.toString(u"dd-MM-yyyy"_s));
+    // The labels of the printer's media up to this one.
+    EXPECT_EQ(screen.Selector()->DiskList().Count(), 2);
+}
+
+TEST_F(MediumSelectorTest, FallsBackWhenRememberedChoicesAreGone)
+{
+    struct TCase
+    {
+        QString Device, Disk;
+        QString ExpectedDevice;
+    };
+    QStringList sorted{First(), Second()};
+    sorted.sort();
+    const TCase cases[] = {
+        {u"ZZZ 99999999"_s, u"002"_s, sorted.first()},   // printer gone: the first one, its last medium
+        {First(), u"009"_s, First()},                     // medium gone: the printer's last medium
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Device.toStdString());
+        Params().SetReportCashReg(c.Device);
+        Params().SetReportDiskNo(c.Disk);
+        Params().SetReportMonth(u"1999\\01"_s);
+        TframeMonthReport screen(Context(), &Clock());
+        auto *media = Find<QComboBox>(&screen, u"cbxDisc"_s);
+        auto *months = Find<QComboBox>(&screen, u"cbxMonth"_s);
+        EXPECT_EQ(screen.Selector()->DeviceText(), c.ExpectedDevice);
+        EXPECT_EQ(media->currentIndex(), media->count() - 1);
+        EXPECT_EQ(months->currentIndex(), months->count() - 1);
+        EXPECT_GT(screen.Selector()->DiskList().Count(), 0);
+    }
+}
+
+TEST_F(MediumSelectorTest, ChangingPrinterKeepsRememberedMediumWhenItHasIt)
+{
+    Params().SetReportCashReg(First());
+    Params().SetReportDiskNo(u"001"_s);
+    TframeMonthReport screen(Context(), &Clock());
+    auto *devices = Find<QComboBox>(&screen, u"cbxFiscalDevice"_s);
+    Choose(devices, Second());
+    Choose(devices, First());
+    EXPECT_EQ(screen.Selector()->MediumText(), u"001"_s);
+}
+
+TEST_F(MediumSelectorTest, RereadFindsNewMediaAndEmptyArchiveShowsDashes)
+{
+    TframeMonthReport screen(Context(), &Clock());
+    Params().SetReportsDirectory(fDir.filePath(u"pusty"_s) + u"/"_s);
+    Find<QToolButton>(&screen, u"SpeedButton3"_s)->click();
+    EXPECT_EQ(Find<QComboBox>(&screen, u"cbxFiscalDevice"_s)->count(), 0);
+    EXPECT_EQ(Find<QComboBox>(&screen, u"cbxDisc"_s)->count(), 0);
+    for (const char *name : {"lbRepFrom", "lbRepTo", "lbRepCount", "lbPeriod"})
+        EXPECT_EQ(Find<QLabel>(&screen, QString::fromLatin1(name))->text(), u"-"_s);
+    // Without a medium the information button does nothing.
+    Find<QToolButton>(&screen, u"SpeedButton4"_s)->click();
+    EXPECT_EQ(screen.Tabs()->count(), 0);
+    EXPECT_TRUE(screen.isEnabled());
+}
+
+TEST_F(MediumSelectorTest, InformationTabListsTheLabelsInLineMode)
+{
+    Params().SetReportCashReg(First());
+    Params().SetReportDiskNo(u"003"_s);
+    TframeMonthReport screen(Context(), &Clock());
+    Find<QToolButton>(&screen, u"SpeedButton4"_s)->click();
+    ASSERT_EQ(screen.Tabs()->count(), 1);
+    EXPECT_EQ(screen.Tabs()->tabText(0), u"Informacja o nośnikach - nośnik: 003"_s);
+    EXPECT_EQ(screen.Tabs()->ActiveTab()->Tag(), TagLineMode);
+    const QStringList lines = screen.Tabs()->ActiveTab()->Text()->Lines();
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.at(1), u"Drukarka fiskalna: "_s + First());
+    EXPECT_EQ(lines.at(2), u"Wybrany nośnik: 003"_s);
+    EXPECT_TRUE(Find<QToolButton>(&screen, u"SpeedButton1"_s)->isEnabled());
+}
+
+} // namespace

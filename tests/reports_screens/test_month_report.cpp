@@ -1,0 +1,247 @@
+#include "ScreensFixture.h"
+
+#include <QCheckBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "ArchiveScan.h"
+#include "MediumSelector.h"
+#include "MonthReport_frame.h"
+#include "PeriodicReport.h"
+#include "PrintPreview.h"
+#include "ReportTabs.h"
+#include "TDiskLabel_class.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString MixedCurrencies = u"Wykonanie raportu miesięcznego jest niemożliwe, gdyż zawiera on sprzedaż w różnych "
+                                u"walutach. Proszę wykonać raport okresowy wg dat lub wg raportów."_s;
+
+class MonthReportTest : public ScreensFixture
+{
+protected:
+    std::unique_ptr<TframeMonthReport> Open()
+    {
+        auto screen = std::make_unique<TframeMonthReport>(Context(), &Clock());
+        fPanel->show();
+        return screen;
+    }
+
+    // What the engine builds for the screen's current choices on the selected medium.
+    TPeriodicResult EngineReport(const TframeMonthReport &s, bool isShort, TPeriodicType type)
+    {
+        TPeriodicRequest r;
+        r.MediumFolder = s.Selector()->MediumFolder();
+        r.DeviceText = s.Selector()->DeviceText();
+        r.MediumText = s.Selector()->MediumText();
+        r.MediumNumber = s.Selector()->MediumNumber();
+        r.Type = type;
+        r.Short = isShort;
+        r.Month = Find<QComboBox>(&s, u"cbxMonth"_s)->currentText();
+        r.ReportEntries = s.Selector()->ReportList();
+        r.RepFromIndex = 0;
+        r.RepToIndex = static_cast<int>(r.ReportEntries.size()) - 1;
+        r.Labels = &s.Selector()->DiskList();
+        r.CurrentMediumOnly = true;
+        r.Clock = &Clock();
+        return BuildPeriodicReport(r);
+    }
+
+    static QStringList Shown(const TframeMonthReport &s) { return s.Tabs()->ActiveTab()->Text()->Lines(); }
+    static void Show(TframeMonthReport &s) { Find<QPushButton>(&s, u"BitBtn1"_s)->click(); }
+};
+
+class MonthReportFormTest : public MonthReportTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(MonthReportFormTest, MonthlyReportIsTheEnginesReportAndChoicesAreStored)
+{
+    AddPrinter(1, 8, 5);
+    auto screen = Open();
+    Find<QRadioButton>(screen.get(), GetParam() ? u"rbShort"_s : u"rbFull"_s)->click();
+    Find<QRadioButton>(screen.get(), u"RadioButton1"_s)->click();
+    Show(*screen);
+
+    ASSERT_EQ(screen->Tabs()->count(), 1);
+    const TPeriodicResult expected = EngineReport(*screen, GetParam(), TPeriodicType::Month);
+    EXPECT_EQ(Shown(*screen), expected.Lines);
+    EXPECT_EQ(screen->Tabs()->tabText(0), expected.Caption);
+    EXPECT_EQ(screen->Tabs()->ActiveTab()->Tag(), TagBlockMode);
+    EXPECT_TRUE(fMessages.isEmpty());
+    EXPECT_TRUE(Find<QPushButton>(screen.get(), u"BitBtn1"_s)->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(screen.get(), u"Button1"_s)->isHidden());
+
+    const auto stored = StoredSettings();
+    EXPECT_EQ(stored->value(u"Options/Peroid reports/Mode"_s).toInt(), GetParam() ? 0 : 1);
+    EXPECT_EQ(stored->value(u"Options/Peroid reports/Type"_s).toInt(), 0);
+    EXPECT_EQ(stored->value(u"Options/Peroid reports/Cash register"_s).toString(), screen->Selector()->DeviceText());
+    EXPECT_EQ(stored->value(u"Options/Peroid reports/Month"_s).toString(),
+              Find<QComboBox>(screen.get(), u"cbxMonth"_s)->currentText());
+}
+
+INSTANTIATE_TEST_SUITE_P(ShortAndFull, MonthReportFormTest, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "Short" : "Full"; });
+
+TEST_F(MonthReportTest, RestoresTypeAndFormAndReusesActiveTabUnlessNewTabIsTicked)
+{
+    AddPrinter(1, 6, 5);
+    Params().SetReportType(2);
+    Params().SetReportMode(0);
+    Params().SetReportNewPage(false);
+    auto screen = Open();
+    EXPECT_TRUE(Find<QRadioButton>(screen.get(), u"RadioButton3"_s)->isChecked());
+    EXPECT_TRUE(Find<QRadioButton>(screen.get(), u"rbShort"_s)->isChecked());
+    EXPECT_TRUE(Find<QComboBox>(screen.get(), u"cbxRepFrom"_s)->isEnabled());
+    EXPECT_FALSE(Find<QComboBox>(screen.get(), u"cbxMonth"_s)->isEnabled());
+
+    Find<QToolButton>(screen.get(), u"SpeedButton4"_s)->click();
+    Show(*screen);
+    ASSERT_EQ(screen->Tabs()->count(), 1);
+    EXPECT_EQ(screen->Tabs()->ActiveTab()->Tag(), TagBlockMode);
+    EXPECT_EQ(Shown(*screen), EngineReport(*screen, true, TPeriodicType::Reports).Lines);
+
+    Find<QCheckBox>(screen.get(), u"chbNewPage"_s)->setChecked(true);
+    Show(*screen);
+    EXPECT_EQ(screen->Tabs()->count(), 2);
+}
+
+TEST_F(MonthReportTest, EarlierMediaQuestionYesNoAndCancel)
+{
+    // Medium 1 ends and medium 2 begins in January 2024.
+    const TSampleArchive a = AddPrinter(2, 8, 7);
+    Params().SetReportCashReg(a.Media.first().UniqueNumber);
+    Params().SetReportDiskNo(u"002"_s);
+    Params().SetReportMonth(u"2024\\01"_s);
+    Params().SetReportType(0);
+    Params().SetReportMode(1);
+    auto screen = Open();
+    ASSERT_EQ(screen->Selector()->MediumText(), u"002"_s);
+
+    fAnswer = QMessageBox::Yes;
+    Show(*screen);
+    ASSERT_EQ(fMessages.size(), 1);
+    EXPECT_EQ(fMessages.first().Text, u"Dane raportu znajdują się na więcej niż jeden nośnik. Czy wygenerować raport "
+                                      u"tylko z beżącego nośnika?"_s);
+    const QStringList currentOnly = Shown(*screen);
+    EXPECT_EQ(currentOnly, EngineReport(*screen, false, TPeriodicType::Month).Lines);
+
+    // No: both media; medium 1's closing printout carries its label.
+    fAnswer = QMessageBox::No;
+    Show(*screen);
+    const QStringList both = Shown(*screen);
+    const TDiskLabelList &labels = screen->Selector()->DiskList();
+    QStringList firstLabel;
+    labels.Items(labels.ixOfDisk(1)).PrintLabel(firstLabel);
+    EXPECT_GT(both.size(), currentOnly.size());
+    for (const QString &line : std::as_const(firstLabel))
+        EXPECT_TRUE(both.contains(line)) << line.toStdString();
+    EXPECT_EQ(both.filter(u"Przerwane"_s).size(), 0);
+
+    // Cancel: the tab keeps its text.
+    fAnswer = QMessageBox::Cancel;
+    Show(*screen);
+    EXPECT_EQ(Shown(*screen), both);
+    EXPECT_EQ(fMessages.size(), 3);
+}
+
+TEST_F(MonthReportTest, FirstMediumIsNeverAskedAbout)
+{
+    const TSampleArchive a = AddPrinter(2, 8, 7);
+    Params().SetReportCashReg(a.Media.first().UniqueNumber);
+    Params().SetReportDiskNo(u"001"_s);
+    auto screen = Open();
+    ASSERT_EQ(screen->Selector()->MediumText(), u"001"_s);
+    Show(*screen);
+    EXPECT_TRUE(fMessages.isEmpty());
+}
+
+TEST_F(MonthReportTest, MonthWithTwoCurrenciesIsRefused)
+{
+    AddPrinter(1, 10, 3, true);
+    Params().SetReportMonth(u"2024\\01"_s);
+    auto screen = Open();
+    Find<QRadioButton>(screen.get(), u"RadioButton1"_s)->click();
+    Show(*screen);
+    ASSERT_EQ(fMessages.size(), 1);
+    EXPECT_EQ(fMessages.first().Kind, TMsgKind::Error);
+    EXPECT_EQ(fMessages.first().Text, MixedCurrencies);
+    EXPECT_EQ(Shown(*screen), QStringList{MixedCurrencies});
+}
+
+TEST_F(MonthReportTest, MediumWithoutReportsWarnsAndBuildsNothing)
+{
+    auto screen = Open();
+    Show(*screen);
+    ASSERT_EQ(fMessages.size(), 1);
+    EXPECT_EQ(fMessages.first().Kind, TMsgKind::Warning);
+    EXPECT_EQ(fMessages.first().Text, u"Brak raportów fiskalnych na tym nośniku."_s);
+    EXPECT_EQ(screen->Tabs()->count(), 0);
+}
+
+TEST_F(MonthReportTest, StopDuringBuildOfTwentyFiveFilesTakesEffectAtTheNextPump)
+{
+    AddPrinter(1, 25, 9);
+    Params().SetReportType(2);
+    auto screen = Open();
+    ASSERT_EQ(screen->Selector()->ReportList().size(), 25);
+    auto *stop = Find<QPushButton>(screen.get(), u"Button1"_s);
+    auto *bar = Find<QProgressBar>(screen.get(), u"pb"_s);
+    // The click arrives while file 5 is read; the window handles it when it next pumps.
+    bool clicked = false;
+    QObject::connect(bar, &QProgressBar::valueChanged, stop, [&](int v) {
+        if (v == 5 && !clicked) {
+            clicked = true;
+            EXPECT_TRUE(stop->isVisible());
+            QTimer::singleShot(0, stop, [stop] { QTest::mouseClick(stop, Qt::LeftButton); });
+        }
+    });
+    Show(*screen);
+    ASSERT_TRUE(clicked);
+
+    TPeriodicRequest r;
+    r.MediumFolder = screen->Selector()->MediumFolder();
+    r.DeviceText = screen->Selector()->DeviceText();
+    r.MediumText = screen->Selector()->MediumText();
+    r.MediumNumber = 1;
+    r.Type = TPeriodicType::Reports;
+    r.Month = Find<QComboBox>(screen.get(), u"cbxMonth"_s)->currentText();
+    r.ReportEntries = screen->Selector()->ReportList();
+    r.RepToIndex = 24;
+    r.Labels = &screen->Selector()->DiskList();
+    r.Clock = &Clock();
+    const TPeriodicResult tenFiles = BuildPeriodicReport(r, [](int done, int) { return done < 10; });
+    EXPECT_TRUE(Shown(*screen).contains(u"Przerwane przez użytkownika."_s));
+    EXPECT_EQ(Shown(*screen), tenFiles.Lines);
+    EXPECT_TRUE(stop->isHidden());
+    EXPECT_TRUE(bar->isHidden());
+}
+
+TEST_F(MonthReportTest, PrintShowsPreviewAndClosingLastTabDisablesPrint)
+{
+    AddPrinter(1, 4, 5);
+    auto screen = Open();
+    auto *print = Find<QToolButton>(screen.get(), u"SpeedButton1"_s);
+    EXPECT_FALSE(print->isEnabled());
+    Show(*screen);
+    ASSERT_TRUE(print->isEnabled());
+    EXPECT_TRUE(ClosesPreview([&] { print->click(); }));
+    EXPECT_GE(Preview().Preview()->TotalPages(), 1);
+    EXPECT_TRUE(print->isEnabled());
+
+    TReportTabBar *bar = screen->Tabs()->Bar();
+    const QRect r = bar->tabRect(0);
+    const QPoint glyph(r.right() - 10, r.center().y());
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, glyph);
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, glyph);
+    EXPECT_EQ(screen->Tabs()->count(), 0);
+    EXPECT_FALSE(print->isEnabled());
+}
+
+} // namespace
