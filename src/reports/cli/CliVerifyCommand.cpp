@@ -27,7 +27,12 @@ int RunVerifyCommand(TCliContext &context, const QStringList &args)
     const TCliMedium medium =
         SelectMedium(context.ReportsDirectory(parser), parser, {params.ReportCashReg(), params.ReportDiskNo()});
     TDiskLabelList labels;
-    LoadMediumLabels(medium, labels);
+    try {
+        LoadMediumLabels(medium, labels);
+    } catch (const std::exception &e) {
+        // A damaged label is one of the things the check is there to find; go on without it.
+        context.Err().write((u"Uwaga: "_s + ErrorText(e) + u'\n').toUtf8());
+    }
 
     TCliProgress progress(context.Err(), context.ShowProgress(), u"Kopie"_s);
     const TMediumVerifyResult result =
