@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSystemTrayIcon>
@@ -246,6 +247,21 @@ TEST_F(TrayTest, EndOfSessionFreesArchiverThenSettingsAndCloses)
     // The menu stays usable and harmless until the program has closed.
     Item(*form, u"mm_57600"_s)->trigger();
     QCoreApplication::processEvents();
+}
+
+TEST_F(TrayTest, EndOfSessionWithOptionsOpenStoresNothing)
+{
+    fSettings.Set(u"Options/Minimal free disk space"_s, 40);
+    const auto form = Start();
+    QTimer::singleShot(0, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit *>(u"edFreeSpace"_s)->setText(u"5"_s);
+        form->EndSession();
+    });
+    Item(*form, u"mm_Options"_s)->trigger();
+    EXPECT_EQ(form->Params(), nullptr);
+    EXPECT_EQ(fSettings.Params()->FreeDiskSpace(), 40);
 }
 
 } // namespace

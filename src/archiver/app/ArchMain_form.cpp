@@ -2,6 +2,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -113,8 +114,18 @@ void TfrmMain::FormDestroy()
     fParams.reset();
 }
 
+void TfrmMain::CloseDialogs()
+{
+    // A dialog still open holds the settings; it must be gone, unconfirmed, before they are.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
+            dialog->reject();
+    }
+}
+
 void TfrmMain::EndSession()
 {
+    CloseDialogs();
     FormDestroy();
     UpdateStatusIcon();
     QMetaObject::invokeMethod(this, [this] { mm_CloseClick(); }, Qt::QueuedConnection);
@@ -181,6 +192,7 @@ void TfrmMain::SkopiujkartSDnadysk1Click()
 
 void TfrmMain::mm_CloseClick()
 {
+    CloseDialogs();
     close();
     FormDestroy();
     QCoreApplication::quit();

@@ -40,6 +40,7 @@ private:
     void FormCreate();
     void FormDestroy();
     void BuildMenu();
+    void CloseDialogs();
     void Pomoc1Click();
     void Oprogramie1Click();
     void mm_OptionsClick();
