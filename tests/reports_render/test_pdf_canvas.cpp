@@ -60,6 +60,7 @@ TEST(PdfCanvas, WritesA4PagesWithFootersAndTheLinesReadBack)
     QStringList lines;
     for (int r = 1; r <= 30; ++r)
         lines += Receipt(r, 20);
+    lines[1] = u"ZAŻÓŁĆ GĘŚLĄ JAŹŃ 1 x 2,50 2,50 B"_s;
     {
         TPdfCanvas canvas(file, u"Raport"_s);
         RenderReportPages(canvas, lines, true);
@@ -74,6 +75,7 @@ TEST(PdfCanvas, WritesA4PagesWithFootersAndTheLinesReadBack)
     EXPECT_TRUE(pages[0].contains(u"Strona 1 z 2"_s));
     EXPECT_TRUE(pages[1].contains(u"Strona 2 z 2"_s));
     EXPECT_TRUE(pages[0].contains(u"PARAGON FISKALNY 1"_s));
+    EXPECT_TRUE(pages[0].contains(u"ZAŻÓŁĆ GĘŚLĄ JAŹŃ 1 x 2,50 2,50 B"_s));
     EXPECT_TRUE(pages[0].contains(u"Towar 19 x 1,00 1,00 A"_s));
     EXPECT_TRUE(pages[1].contains(u"PARAGON FISKALNY 30"_s));
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QGlyphRun>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
@@ -66,11 +67,14 @@ void TPainterCanvas::BeginDoc()
     fPainter.setFont(FontForUnitPainter(fFont, fDevice->logicalDpiY()));
     fPainter.setPen(Qt::black);
     fAscent = TUnitFontMetrics(fFont).Ascent();
+    fRawFont = QRawFont::fromFont(fFont);
+    fRawFont.setPixelSize(FontSizeInUnits(fFont));
     fPagesDone = 0;
 }
 
 void TPainterCanvas::NewPage()
 {
+    FlushPage();
     fDevice->newPage();
     ++fPagesDone;
 }
@@ -78,14 +82,42 @@ void TPainterCanvas::NewPage()
 void TPainterCanvas::EndDoc()
 {
     if (fPainter.isActive()) {
+        FlushPage();
         fPainter.end();
         ++fPagesDone;
     }
 }
 
+// The glyphs of a page are collected and drawn as one run when the page ends: the PDF engine's
+// cost is mostly per call, and a long report has hundreds of thousands of lines. A line with a
+// character the font lacks goes through drawText, which finds a fallback font.
 void TPainterCanvas::TextOut(int x, int y, const QString &text)
 {
-    fPainter.drawText(QPointF(x, y + fAscent), text);
+    const QList<quint32> glyphs = fRawFont.glyphIndexesForString(text);
+    if (glyphs.contains(0u) || glyphs.size() != text.size()) {
+        fPainter.drawText(QPointF(x, y + fAscent), text);
+        return;
+    }
+    const QList<QPointF> advances = fRawFont.advancesForGlyphIndexes(glyphs);
+    QPointF pen(x, y + fAscent);
+    for (const QPointF &a : advances) {
+        fPagePositions << pen;
+        pen += a;
+    }
+    fPageGlyphs += glyphs;
+}
+
+void TPainterCanvas::FlushPage()
+{
+    if (fPageGlyphs.isEmpty())
+        return;
+    QGlyphRun run;
+    run.setRawFont(fRawFont);
+    run.setGlyphIndexes(fPageGlyphs);
+    run.setPositions(fPagePositions);
+    fPainter.drawGlyphRun(QPointF(0, 0), run);
+    fPageGlyphs.clear();
+    fPagePositions.clear();
 }
 
 int TPainterCanvas::TextWidth(const QString &text) const

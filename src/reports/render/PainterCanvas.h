@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QPainter>
+#include <QRawFont>
 
 #include "ReportCanvas.h"
 #include "ReportDocument.h"
@@ -34,11 +35,16 @@ protected:
     void SetDevice(QPagedPaintDevice *device) { fDevice = device; }
 
 private:
+    void FlushPage();
+
     QPagedPaintDevice *fDevice;
     QPainter fPainter;
     QFont fFont;
     QSize fPaper = A4PortraitUnits;
     double fAscent = 0;
+    QRawFont fRawFont;
+    QList<quint32> fPageGlyphs;       // of the current page, drawn by FlushPage
+    QList<QPointF> fPagePositions;
     int fPagesDone = 0;
 };
 

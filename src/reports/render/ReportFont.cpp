@@ -71,6 +71,11 @@ double TUnitFontMetrics::Ascent() const
     return fMetrics.ascent() / MeasureScale;
 }
 
+double FontSizeInUnits(const QFont &font)
+{
+    return font.pointSizeF() * UnitsPerPoint();
+}
+
 QFont FontForUnitPainter(const QFont &font, int logicalDpiY)
 {
     // In unit coordinates a font of p points must be p * 2540 / 72 units tall, and the painter

@@ -26,6 +26,9 @@ private:
     QFontMetricsF fMetrics;
 };
 
+// The font's size in hundredths of a millimetre (6 points are about 212).
+double FontSizeInUnits(const QFont &font);
+
 // The font to set on a painter whose world transform maps hundredths of a millimetre to the
 // device, so that text comes out at the font's point size on that device.
 QFont FontForUnitPainter(const QFont &font, int logicalDpiY);

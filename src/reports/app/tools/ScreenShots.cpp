@@ -11,6 +11,8 @@
 #include "AppResources.h"
 #include "LumenoVersion.h"
 #include "Main_form.h"
+#include "PainterCanvas.h"
+#include "RenderReportPages.h"
 #include "PrintPreviewFrm.h"
 #include "ReportTabs.h"
 #include "Wait_form.h"
@@ -86,6 +88,9 @@ int main(int argc, char **argv)
     wait.show();
     Shot(&wait, u"wait"_s);
     wait.close();
+
+    TPdfCanvas pdf(QDir(gDir).filePath(u"report.pdf"_s));
+    RenderReportPages(pdf, SampleReport(), true);
 
     preview.SetReport(SampleReport(), true);
     preview.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(0, 0, -200, -100));
