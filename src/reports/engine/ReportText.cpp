@@ -258,11 +258,8 @@ bool TReportText::StartsWith(qsizetype i, char16_t ch) const
     const TSpan &s = fSpans[static_cast<size_t>(i)];
     if (s.Length == 0)
         return false;
-    constexpr unsigned char Ascii = 0x80;
-    const auto byte = static_cast<unsigned char>(IsWide() ? 0 : fBytes[s.Start]);
     char16_t first = IsWide() ? fWide.at(s.Start).unicode()
-                     : byte < Ascii ? char16_t(byte)
-                                    : FromCp1250(QByteArrayView(fBytes.constData() + s.Start, 1)).at(0).unicode();
+                              : Cp1250Table()[static_cast<unsigned char>(fBytes[s.Start])];
     if (first == u'\t')
         first = u' ';
     return first == ch;
