@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "AllSales_frame.h"
 #include "MonthReport_frame.h"
 #include "UiFont.h"
 
@@ -89,9 +90,7 @@ TScreenFactories DefaultScreenFactories()
 {
     TScreenFactories f;
     f.MonthReport = [](const TScreenContext &ctx) -> TReportScreen * { return new TframeMonthReport(ctx); };
-    f.AllSales = [](const TScreenContext &ctx) {
-        return CreatePlaceholderScreen(ctx, u"Łączny raport okresowy"_s, HelpAllSales);
-    };
+    f.AllSales = [](const TScreenContext &ctx) -> TReportScreen * { return new TframeAllSales(ctx); };
     f.ShowSale = [](const TScreenContext &ctx) {
         return CreatePlaceholderScreen(ctx, u"Przeglądanie sprzedaży"_s, HelpShowSale);
     };
