@@ -8,6 +8,7 @@
 
 #include "AllSales_frame.h"
 #include "MonthReport_frame.h"
+#include "ShowSale_frame.h"
 #include "UiFont.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -91,9 +92,7 @@ TScreenFactories DefaultScreenFactories()
     TScreenFactories f;
     f.MonthReport = [](const TScreenContext &ctx) -> TReportScreen * { return new TframeMonthReport(ctx); };
     f.AllSales = [](const TScreenContext &ctx) -> TReportScreen * { return new TframeAllSales(ctx); };
-    f.ShowSale = [](const TScreenContext &ctx) {
-        return CreatePlaceholderScreen(ctx, u"Przeglądanie sprzedaży"_s, HelpShowSale);
-    };
+    f.ShowSale = [](const TScreenContext &ctx) -> TReportScreen * { return new TframeShowSale(ctx); };
     f.SearchDetail = [](const TScreenContext &ctx) {
         return CreatePlaceholderScreen(ctx, u"Wyszukiwanie sprzedaży"_s, HelpSearchDetail);
     };

@@ -1,0 +1,232 @@
+#include "ShowSale_frame.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "AppResources.h"
+#include "ArchiveScan.h"
+#include "MediumSelector.h"
+#include "Msg.h"
+#include "ReportTabs.h"
+#include "SalesBrowse.h"
+#include "ScreenSupport.h"
+#include "TDF_Params_class.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int PumpEveryFiles = 10;
+constexpr int PumpEveryPrintPositions = 10;
+constexpr int RepFromTag = 0;
+constexpr int RepToTag = 1;
+const QString InfoCaption = u"Informacja o nośnikach - nośnik: "_s;
+const QString ReportPrefix = u"RF: "_s;
+
+} // namespace
+
+TframeShowSale::TframeShowSale(const TScreenContext &ctx, const IClock *clock)
+    : TReportScreen(ctx.Owner, u"Przeglądanie sprzedaży"_s, HelpShowSale), fParams(*ctx.Params),
+      fPreview(ctx.Preview)
+{
+    setObjectName(u"TframeShowSale"_s);
+    TSelectorSetup setup;
+    setup.DeviceKey = &TDF_Params::SearchCashReg;
+    setup.DiskKey = &TDF_Params::ReportDiskNo;
+    setup.DeviceChange = TSelectorSetup::TDeviceChange::RefillMedia;
+    fSelector = new TMediumSelector(fParams, setup, Body(), clock);
+    fSelector->SetScreen(Body());
+    BuildControls();
+    fSelector->RestoreChoices = [this] { chbNewPage->setChecked(fParams.ReportNewPage()); };
+    fSelector->ContentsShown = [this] { ShowReportLists(); };
+    connect(fSelector, &TMediumSelector::infoRequested, this, [this] { RunGuarded([this] { SpeedButton4Click(); }, this); });
+    fSelector->InitSelector(true);
+}
+
+void TframeShowSale::BuildControls()
+{
+    auto *layout = new QVBoxLayout(Body());
+    auto *top = new QHBoxLayout;
+    layout->addLayout(top);
+    top->addWidget(fSelector, 0, Qt::AlignTop);
+
+    GroupBox3 = new QGroupBox(u" Raport fiskalny "_s, Body());
+    GroupBox3->setObjectName(u"GroupBox3"_s);
+    auto *reports = new QGridLayout(GroupBox3);
+    cbxRepFrom = FixedList("cbxRepFrom", GroupBox3);
+    cbxRepFrom->setProperty("Tag", RepFromTag);
+    cbxRepTo = FixedList("cbxRepTo", GroupBox3);
+    cbxRepTo->setProperty("Tag", RepToTag);
+    reports->addWidget(CaptionLabel(u"Od numer:"_s, cbxRepFrom, GroupBox3), 0, 0);
+    reports->addWidget(cbxRepFrom, 0, 1);
+    reports->addWidget(CaptionLabel(u"Do numer:"_s, cbxRepTo, GroupBox3), 0, 2);
+    reports->addWidget(cbxRepTo, 0, 3);
+    CheckBox1 = new QCheckBox(u"Pokaż tylko raporty"_s, GroupBox3);
+    CheckBox1->setObjectName(u"CheckBox1"_s);
+    reports->addWidget(CheckBox1, 1, 0, 1, 4);
+
+    grpParagon = new QGroupBox(u" Paragony "_s, GroupBox3);
+    grpParagon->setObjectName(u"grpParagon"_s);
+    auto *receipts = new QGridLayout(grpParagon);
+    lbFrom = new QLabel(ReportPrefix, grpParagon);
+    lbFrom->setObjectName(u"lbFrom"_s);
+    lbTo = new QLabel(ReportPrefix, grpParagon);
+    lbTo->setObjectName(u"lbTo"_s);
+    cbxParForm = FixedList("cbxParForm", grpParagon);
+    cbxParTo = FixedList("cbxParTo", grpParagon);
+    cbxParForm->setMinimumContentsLength(6);
+    cbxParTo->setMinimumContentsLength(6);
+    receipts->addWidget(lbFrom, 0, 1);
+    receipts->addWidget(lbTo, 0, 3);
+    receipts->addWidget(CaptionLabel(u"Od:"_s, cbxParForm, grpParagon), 1, 0);
+    receipts->addWidget(cbxParForm, 1, 1);
+    receipts->addWidget(CaptionLabel(u"Do:"_s, cbxParTo, grpParagon), 1, 2);
+    receipts->addWidget(cbxParTo, 1, 3);
+    reports->addWidget(grpParagon, 2, 0, 1, 4);
+    reports->setRowStretch(3, 1);
+    top->addWidget(GroupBox3, 0, Qt::AlignTop);
+
+    auto *actions = new QVBoxLayout;
+    BitBtn1 = new QPushButton(u"Pokaż"_s, Body());
+    BitBtn1->setObjectName(u"BitBtn1"_s);
+    BitBtn1->setToolTip(u"Generuj raport wg wskazanych parametrów"_s);
+    BitBtn1->setIcon(LumenoIcon(u"SearchDetail"_s));
+    SpeedButton1 = new QToolButton(Body());
+    SpeedButton1->setObjectName(u"SpeedButton1"_s);
+    SpeedButton1->setText(u"Drukuj"_s);
+    SpeedButton1->setToolTip(u"Drukuj raport aktywnej zakładki"_s);
+    SpeedButton1->setIcon(LumenoIcon(u"Print"_s));
+    SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    SpeedButton1->setEnabled(false);
+    chbNewPage = new QCheckBox(u"Nowa zakładka"_s, Body());
+    chbNewPage->setObjectName(u"chbNewPage"_s);
+    actions->addWidget(BitBtn1);
+    actions->addWidget(SpeedButton1);
+    actions->addWidget(chbNewPage);
+    actions->addStretch(1);
+    top->addLayout(actions);
+    top->addStretch(1);
+
+    pc = new TReportPageControl(Body());
+    pc->setObjectName(u"pc"_s);
+    layout->addWidget(pc, 1);
+
+    for (QComboBox *box : {cbxRepFrom, cbxRepTo})
+        connect(box, &QComboBox::activated, this, [this, box] { RunGuarded([this, box] { cbxRepFromChange(box); }, this); });
+    connect(CheckBox1, &QCheckBox::clicked, this, &TframeShowSale::CheckBox1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn1Click(); }, this); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton1Click(); }, this); });
+    connect(pc, &TReportPageControl::released, this, [this] { SpeedButton1->setEnabled(pc->count() > 0); });
+}
+
+void TframeShowSale::ShowReportLists()
+{
+    cbxRepFrom->clear();
+    cbxRepTo->clear();
+    const QStringList &reports = fSelector->ReportList();
+    if (reports.isEmpty()) {
+        cbxParForm->clear();
+        cbxParTo->clear();
+        return;
+    }
+    for (const QString &entry : reports) {
+        const QString number = ScanEntryNumber(entry);
+        cbxRepFrom->addItem(number);
+        cbxRepTo->addItem(number);
+    }
+    cbxRepFrom->setCurrentIndex(cbxRepFrom->count() - 1);
+    cbxRepTo->setCurrentIndex(cbxRepTo->count() - 1);
+    FillReceiptLists();
+}
+
+void TframeShowSale::FillReceiptLists()
+{
+    cbxParForm->clear();
+    cbxParTo->clear();
+    const QStringList &reports = fSelector->ReportList();
+    const auto path = [&reports](int ix) { return ScanEntryPath(reports.value(ix)); };
+    if (cbxRepFrom->currentIndex() >= 0)
+        cbxParForm->addItems(ReceiptNumberChoices(path(cbxRepFrom->currentIndex())));
+    if (cbxRepTo->currentIndex() == cbxRepFrom->currentIndex()) {
+        for (int i = 0; i < cbxParForm->count(); ++i)
+            cbxParTo->addItem(cbxParForm->itemText(i));
+    } else if (cbxRepTo->currentIndex() >= 0) {
+        cbxParTo->addItems(ReceiptNumberChoices(path(cbxRepTo->currentIndex())));
+    }
+    if (cbxParForm->count() > 0)
+        cbxParForm->setCurrentIndex(0);
+    cbxParTo->setCurrentIndex(cbxParTo->count() - 1);
+    lbFrom->setText(ReportPrefix + cbxRepFrom->currentText());
+    lbTo->setText(ReportPrefix + cbxRepTo->currentText());
+}
+
+void TframeShowSale::cbxRepFromChange(QComboBox *from)
+{
+    if (from->property("Tag").toInt() != RepFromTag) {
+        if (cbxRepTo->currentIndex() < cbxRepFrom->currentIndex())
+            cbxRepFrom->setCurrentIndex(cbxRepTo->currentIndex());
+    } else if (cbxRepTo->currentIndex() < cbxRepFrom->currentIndex()) {
+        cbxRepTo->setCurrentIndex(cbxRepFrom->currentIndex());
+    }
+    FillReceiptLists();
+}
+
+void TframeShowSale::CheckBox1Click()
+{
+    const bool receipts = !CheckBox1->isChecked();
+    grpParagon->setEnabled(receipts);
+    for (QWidget *w : grpParagon->findChildren<QWidget *>())
+        w->setEnabled(receipts);
+}
+
+void TframeShowSale::BitBtn1Click()
+{
+    // With an empty medium there is nothing to show and nothing to say.
+    if (cbxRepFrom->currentIndex() < 0 || cbxRepTo->currentIndex() < 0)
+        return;
+    TSalesBrowseRequest request;
+    request.ReportEntries = fSelector->ReportList();
+    request.FromIndex = cbxRepFrom->currentIndex();
+    request.ToIndex = cbxRepTo->currentIndex();
+    request.ReportsOnly = CheckBox1->isChecked();
+    request.ReceiptFrom = cbxParForm->currentText();
+    request.ReceiptTo = cbxParTo->currentText();
+
+    TBusyScope busy(Body());
+    QPointer<TReportTab> tab = pc->TargetTab(chbNewPage->isChecked(), SalesBrowseCaption(request));
+    tab->SetTag(TagBlockMode);
+    SpeedButton1->setEnabled(true);
+    tab->Text()->clear();
+    const bool never = false;
+    QStringList lines;
+    // A file that cannot be read ends the text; what was read before it is shown.
+    const auto show = qScopeGuard([&tab, &lines] {
+        if (tab)
+            tab->Text()->SetLines(lines);
+    });
+    BuildSalesBrowse(request, lines, ScreenProgress(nullptr, never, PumpEveryFiles));
+}
+
+void TframeShowSale::SpeedButton4Click()
+{
+    if (!fSelector->HasMedium())
+        return;
+    TReportTab *tab = pc->TargetTab(chbNewPage->isChecked(), InfoCaption + fSelector->MediumText());
+    tab->SetTag(TagLineMode);
+    SpeedButton1->setEnabled(true);
+    tab->Text()->SetLines(fSelector->MediumInfoLines());
+}
+
+void TframeShowSale::SpeedButton1Click()
+{
+    PrintActiveReportTab(pc, fPreview, nullptr, SpeedButton1, PumpEveryPrintPositions);
+}

@@ -1,0 +1,145 @@
+#include "ScreensFixture.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "MediumSelector.h"
+#include "ReportTabs.h"
+#include "SalesBrowse.h"
+#include "ShowSale_frame.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class ShowSaleTest : public ScreensFixture
+{
+protected:
+    void SetUp() override { fArchive = AddPrinter(1, 4, 17); }
+
+    std::unique_ptr<TframeShowSale> Open() { return std::make_unique<TframeShowSale>(Context(), &Clock()); }
+    static QComboBox *List(const TframeShowSale &s, const char *name)
+    {
+        return Find<QComboBox>(&s, QString::fromLatin1(name));
+    }
+    static QStringList Shown(const TframeShowSale &s) { return s.Tabs()->ActiveTab()->Text()->Lines(); }
+
+    TSalesBrowseRequest Request(const TframeShowSale &s) const
+    {
+        TSalesBrowseRequest r;
+        r.ReportEntries = s.Selector()->ReportList();
+        r.FromIndex = List(s, "cbxRepFrom")->currentIndex();
+        r.ToIndex = List(s, "cbxRepTo")->currentIndex();
+        r.ReportsOnly = Find<QCheckBox>(&s, u"CheckBox1"_s)->isChecked();
+        r.ReceiptFrom = List(s, "cbxParForm")->currentText();
+        r.ReceiptTo = List(s, "cbxParTo")->currentText();
+        return r;
+    }
+
+    TSampleArchive fArchive;
+};
+
+TEST_F(ShowSaleTest, OpensOnTheLastReportWithItsReceipts)
+{
+    auto s = Open();
+    const TSampleMedium &m = fArchive.Media.first();
+    const QString last = QString::number(m.ReportTo).rightJustified(4, u'0');
+    EXPECT_EQ(List(*s, "cbxRepFrom")->currentText(), last);
+    EXPECT_EQ(List(*s, "cbxRepTo")->currentText(), last);
+    EXPECT_EQ(Find<QLabel>(s.get(), u"lbFrom"_s)->text(), u"RF: "_s + last);
+    auto *from = List(*s, "cbxParForm");
+    auto *to = List(*s, "cbxParTo");
+    ASSERT_GT(from->count(), 0);
+    EXPECT_EQ(from->currentIndex(), 0);
+    EXPECT_EQ(to->currentIndex(), to->count() - 1);
+    EXPECT_EQ(Items(from), Items(to));
+}
+
+TEST_F(ShowSaleTest, ReportListsNeverCross)
+{
+    auto s = Open();
+    auto *from = List(*s, "cbxRepFrom");
+    auto *to = List(*s, "cbxRepTo");
+    Choose(to, to->itemText(1));
+    EXPECT_EQ(from->currentIndex(), 1);
+    Choose(from, from->itemText(2));
+    EXPECT_EQ(to->currentIndex(), 2);
+    EXPECT_EQ(Find<QLabel>(s.get(), u"lbTo"_s)->text(), u"RF: "_s + to->itemText(2));
+}
+
+TEST_F(ShowSaleTest, BrowsesReceiptsAcrossTwoReports)
+{
+    auto s = Open();
+    auto *from = List(*s, "cbxRepFrom");
+    auto *to = List(*s, "cbxRepTo");
+    Choose(from, from->itemText(1));
+    Choose(to, to->itemText(2));
+    Choose(List(*s, "cbxParForm"), List(*s, "cbxParForm")->itemText(1));
+    Choose(List(*s, "cbxParTo"), List(*s, "cbxParTo")->itemText(1));
+    Find<QPushButton>(s.get(), u"BitBtn1"_s)->click();
+
+    ASSERT_EQ(s->Tabs()->count(), 1);
+    const TSalesBrowseRequest r = Request(*s);
+    EXPECT_EQ(s->Tabs()->tabText(0), u"Par. nr od %1/%2 do %3/%4"_s.arg(r.ReceiptFrom, from->currentText(),
+                                                                        r.ReceiptTo, to->currentText()));
+    QStringList expected;
+    BuildSalesBrowse(r, expected);
+    const QStringList shown = Shown(*s);
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown, expected);
+    for (const QString &line : shown)
+        EXPECT_LE(line.size(), 42);
+    EXPECT_EQ(s->Tabs()->ActiveTab()->Tag(), TagBlockMode);
+}
+
+TEST_F(ShowSaleTest, ReportsOnlyGreysTheReceiptsAndShowsEachDailyReport)
+{
+    auto s = Open();
+    auto *from = List(*s, "cbxRepFrom");
+    Choose(from, from->itemText(0));
+    auto *only = Find<QCheckBox>(s.get(), u"CheckBox1"_s);
+    only->click();
+    EXPECT_FALSE(Find<QGroupBox>(s.get(), u"grpParagon"_s)->isEnabled());
+    EXPECT_FALSE(List(*s, "cbxParForm")->isEnabled());
+    Find<QPushButton>(s.get(), u"BitBtn1"_s)->click();
+    QStringList expected;
+    BuildSalesBrowse(Request(*s), expected);
+    EXPECT_EQ(Shown(*s), expected);
+    QStringList receiptsOnly;
+    TSalesBrowseRequest receipts = Request(*s);
+    receipts.ReportsOnly = false;
+    BuildSalesBrowse(receipts, receiptsOnly);
+    EXPECT_NE(expected, receiptsOnly);
+
+    only->click();
+    EXPECT_TRUE(List(*s, "cbxParForm")->isEnabled());
+}
+
+TEST_F(ShowSaleTest, SecondShowReplacesAnInformationTabUnlessNewTabIsTicked)
+{
+    auto s = Open();
+    Find<QToolButton>(s.get(), u"SpeedButton4"_s)->click();
+    ASSERT_EQ(s->Tabs()->ActiveTab()->Tag(), TagLineMode);
+    Find<QPushButton>(s.get(), u"BitBtn1"_s)->click();
+    EXPECT_EQ(s->Tabs()->count(), 1);
+    EXPECT_EQ(s->Tabs()->ActiveTab()->Tag(), TagBlockMode);
+    Find<QCheckBox>(s.get(), u"chbNewPage"_s)->setChecked(true);
+    Find<QPushButton>(s.get(), u"BitBtn1"_s)->click();
+    EXPECT_EQ(s->Tabs()->count(), 2);
+    EXPECT_TRUE(ClosesPreview([&] { Find<QToolButton>(s.get(), u"SpeedButton1"_s)->click(); }));
+}
+
+TEST_F(ShowSaleTest, EmptyArchiveShowsNothingAndSaysNothing)
+{
+    Params().SetReportsDirectory(fDir.filePath(u"pusty"_s) + u"/"_s);
+    auto s = Open();
+    Find<QPushButton>(s.get(), u"BitBtn1"_s)->click();
+    Find<QToolButton>(s.get(), u"SpeedButton4"_s)->click();
+    EXPECT_EQ(s->Tabs()->count(), 0);
+    EXPECT_TRUE(fMessages.isEmpty());
+}
+
+} // namespace
