@@ -10,7 +10,9 @@ else()
     target_compile_options(common_cfg INTERFACE -Wall -Wextra -Wold-style-cast)
 endif()
 if(PELVARO_SANITIZE)
-    target_compile_options(common_cfg INTERFACE -fsanitize=${PELVARO_SANITIZE} -fno-omit-frame-pointer)
+    # Every report ends the program, so the test that caused it fails instead of scrolling past.
+    target_compile_options(common_cfg INTERFACE -fsanitize=${PELVARO_SANITIZE} -fno-sanitize-recover=all
+                           -fno-omit-frame-pointer)
     target_link_options(common_cfg INTERFACE -fsanitize=${PELVARO_SANITIZE})
 endif()
 
