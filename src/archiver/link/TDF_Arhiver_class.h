@@ -64,6 +64,13 @@ public:
     // Blocks until no task runs.
     void WaitForTasks();
 
+    // True for a well-formed printer number that, when other is given, names the same printer.
+    static bool CheckCashRegister(const QString &number, const QString &other = {});
+    enum class TDateVariant { Open, Close, Query };
+    static bool CheckReportDate(int year, int month, int day, TDateVariant variant);
+    // Strict text-to-integer: an optional sign and decimal digits only.
+    static bool ToInteger(QStringView text, int &value);
+
     bool IsConnected() const { return fIsConnected.load(); }
     bool IsReport() const { return fIsReport.load(); }
     bool IsPortOpen() const { return fPortOpen.load(); }
@@ -132,15 +139,7 @@ private:
     int Rebuild_0x8009();
     int Rebuild_0x8015();
 
-    // Shared checks.
-public:
-    static bool CheckCashRegister(const QString &number, const QString &other = {});
-    enum class TDateVariant { Open, Close, Query };
-    static bool CheckReportDate(int year, int month, int day, TDateVariant variant);
-    // Strict text-to-integer: an optional sign and decimal digits only.
-    static bool ToInteger(QStringView text, int &value);
-
-private:
+    // Makes the medium current when its folder exists.
     void SelectMedium(const QString &number, int diskNumber);
     bool CheckLabel(const QString &name, const QString &number, int diskNumber) const;
     void RemovePartSendLeftovers(const QString &mediumFolder);
