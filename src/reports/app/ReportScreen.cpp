@@ -8,6 +8,7 @@
 
 #include "AllSales_frame.h"
 #include "MonthReport_frame.h"
+#include "SearchDetail_frame.h"
 #include "ShowSale_frame.h"
 #include "UiFont.h"
 
@@ -93,8 +94,6 @@ TScreenFactories DefaultScreenFactories()
     f.MonthReport = [](const TScreenContext &ctx) -> TReportScreen * { return new TframeMonthReport(ctx); };
     f.AllSales = [](const TScreenContext &ctx) -> TReportScreen * { return new TframeAllSales(ctx); };
     f.ShowSale = [](const TScreenContext &ctx) -> TReportScreen * { return new TframeShowSale(ctx); };
-    f.SearchDetail = [](const TScreenContext &ctx) {
-        return CreatePlaceholderScreen(ctx, u"Wyszukiwanie sprzedaży"_s, HelpSearchDetail);
-    };
+    f.SearchDetail = [](const TScreenContext &ctx) -> TReportScreen * { return new TframeSearchDetail(ctx); };
     return f;
 }

@@ -1,0 +1,348 @@
+#include "SearchDetail_frame.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScopeGuard>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "AppResources.h"
+#include "MediumSelector.h"
+#include "Msg.h"
+#include "Receipts.h"
+#include "ReportTabs.h"
+#include "ScreenSupport.h"
+#include "SearchRun.h"
+#include "TDF_Params_class.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int PumpEveryFiles = 10;
+constexpr int PumpEveryPrintPositions = 10;
+constexpr int ResultListWidth = 150;
+constexpr int ResultListRightMargin = 5;
+constexpr int ModeCount = 5;
+const QString DateFormat = u"dd-MM-yyyy"_s;
+const QString NewTabCaption = u"Test..."_s;
+const QString InfoCaption = u"Informacja o nośnikach - nośnik: "_s;
+const QString ResultListName = u"ResultList"_s;
+const QString NameHint = u"Wg nazwy towaru w bazie towarowej drukarki"_s;
+constexpr int EntryRole = Qt::UserRole;
+
+bool NameMode(int m)
+{
+    return m == 0 || m == 3 || m == 4;
+}
+
+} // namespace
+
+TframeSearchDetail::TframeSearchDetail(const TScreenContext &ctx, const IClock *clock)
+    : TReportScreen(ctx.Owner, u"Wyszukiwanie sprzedaży"_s, HelpSearchDetail), FParams(*ctx.Params),
+      fPreview(ctx.Preview)
+{
+    setObjectName(u"TframeSearchDetail"_s);
+    TSelectorSetup setup;
+    setup.DeviceKey = &TDF_Params::SearchCashReg;
+    setup.DiskKey = &TDF_Params::SearchDiskNo;
+    setup.DiscChange = TSelectorSetup::TDiscChange::Always;
+    fSelector = new TMediumSelector(FParams, setup, Body(), clock);
+    fSelector->SetScreen(Body());
+    BuildControls();
+    lbNazwa->clear();
+    fSelector->RestoreChoices = [this] { RestoreCriteria(); };
+    fSelector->ContentsShown = [this] { ShowPeriod(); };
+    connect(fSelector, &TMediumSelector::infoRequested, this, [this] { RunGuarded([this] { SpeedButton4Click(); }, this); });
+    fSelector->InitSelector(true);
+}
+
+void TframeSearchDetail::BuildControls()
+{
+    auto *layout = new QVBoxLayout(Body());
+    auto *top = new QHBoxLayout;
+    layout->addLayout(top);
+    top->addWidget(fSelector, 0, Qt::AlignTop);
+
+    RadioGroup1 = new QGroupBox(u" Wyszukaj "_s, Body());
+    RadioGroup1->setObjectName(u"RadioGroup1"_s);
+    auto *search = new QGridLayout(RadioGroup1);
+    fModes = new QButtonGroup(RadioGroup1);
+    const QString captions[ModeCount] = {u"wg nazwy towaru"_s, u"wg symbolu stawki PTU (A..G)"_s,
+                                         u"wg stawki PTU (%)"_s, u"wg nazwy towaru i symbolu PTU (A..G)"_s,
+                                         u"wg nazwy towaru i stawki PTU (%)"_s};
+    for (int tag = 0; tag < ModeCount; ++tag) {
+        auto *r = new QRadioButton(captions[tag], RadioGroup1);
+        r->setObjectName(u"RadioButton%1"_s.arg(tag + 1));
+        fModes->addButton(r, tag);
+        search->addWidget(r, tag, 0);
+    }
+    edName = new QLineEdit(RadioGroup1);
+    edName->setObjectName(u"edName"_s);
+    lbNazwa = new QLabel(RadioGroup1);
+    lbNazwa->setObjectName(u"lbNazwa"_s);
+    lbNazwa->setToolTip(u"Nazwa towaru w bazie towarowej drukarki"_s);
+    QFont bold = lbNazwa->font();
+    bold.setBold(true);
+    lbNazwa->setFont(bold);
+    chxNazwaDF = new QCheckBox(u"Wg nazwy drukarkowej"_s, RadioGroup1);
+    chxNazwaDF->setObjectName(u"chxNazwaDF"_s);
+    chxNazwaDF->setToolTip(NameHint);
+    chbFullText = new QCheckBox(u"Cały wyraz"_s, RadioGroup1);
+    chbFullText->setObjectName(u"chbFullText"_s);
+    chbFullText->setToolTip(NameHint);
+    cbxPTU = FixedList("cbxPTU", RadioGroup1);
+    for (char16_t letter = u'A'; letter <= u'G'; ++letter)
+        cbxPTU->addItem(QString(QChar(letter)));
+    cbxPTU->setCurrentIndex(0);
+    edPTU = new QLineEdit(u"22"_s, RadioGroup1);
+    edPTU->setObjectName(u"edPTU"_s);
+    edPTU->setAlignment(Qt::AlignCenter);
+    edPTU->setMaximumWidth(fontMetrics().horizontalAdvance(u"000000000"_s));
+    // Digits and the decimal separator only.
+    const QString separator = QRegularExpression::escape(QLocale().decimalPoint());
+    edPTU->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9"_s + separator + u"]*"_s), edPTU));
+    auto *names = new QGridLayout;
+    names->addWidget(CaptionLabel(u"Nazwa:"_s, edName, RadioGroup1), 0, 0);
+    names->addWidget(edName, 0, 1, 1, 2);
+    names->addWidget(lbNazwa, 1, 1, 1, 2);
+    names->addWidget(chxNazwaDF, 2, 1);
+    names->addWidget(chbFullText, 2, 2);
+    names->addWidget(CaptionLabel(u"Symbol PTU:"_s, cbxPTU, RadioGroup1), 3, 0);
+    names->addWidget(cbxPTU, 3, 1, Qt::AlignLeft);
+    names->addWidget(CaptionLabel(u"Stawka PTU (%):"_s, edPTU, RadioGroup1), 4, 0);
+    names->addWidget(edPTU, 4, 1, Qt::AlignLeft);
+    names->setColumnStretch(2, 1);
+    search->addLayout(names, 0, 1, ModeCount, 1);
+    search->setColumnStretch(1, 1);
+    top->addWidget(RadioGroup1, 1, Qt::AlignTop);
+
+    auto *right = new QVBoxLayout;
+    GroupBox3 = new QGroupBox(u" Okres "_s, Body());
+    GroupBox3->setObjectName(u"GroupBox3"_s);
+    auto *period = new QGridLayout(GroupBox3);
+    const auto picker = [this](const char *name) {
+        auto *d = new QDateEdit(GroupBox3);
+        d->setObjectName(QString::fromLatin1(name));
+        d->setDisplayFormat(DateFormat);
+        d->setCalendarPopup(true);
+        return d;
+    };
+    dtpOd = picker("dtpOd");
+    dtpDo = picker("dtpDo");
+    period->addWidget(CaptionLabel(u"od"_s, dtpOd, GroupBox3), 0, 0);
+    period->addWidget(dtpOd, 0, 1);
+    period->addWidget(CaptionLabel(u"do"_s, dtpDo, GroupBox3), 1, 0);
+    period->addWidget(dtpDo, 1, 1);
+    right->addWidget(GroupBox3);
+    chbParagon = new QCheckBox(u"Pokaż paragon"_s, Body());
+    chbParagon->setObjectName(u"chbParagon"_s);
+    chbNewPage = new QCheckBox(u"Nowa zakładka"_s, Body());
+    chbNewPage->setObjectName(u"chbNewPage"_s);
+    BitBtn1 = new QPushButton(u"Pokaż"_s, Body());
+    BitBtn1->setObjectName(u"BitBtn1"_s);
+    BitBtn1->setToolTip(u"Generuj raport wg wskazanych parametrów"_s);
+    BitBtn1->setIcon(LumenoIcon(u"SearchDetail"_s));
+    SpeedButton1 = new QToolButton(Body());
+    SpeedButton1->setObjectName(u"SpeedButton1"_s);
+    SpeedButton1->setText(u"Drukuj"_s);
+    SpeedButton1->setToolTip(u"Drukuj raport aktywnej zakładki"_s);
+    SpeedButton1->setIcon(LumenoIcon(u"Print"_s));
+    SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    SpeedButton1->setEnabled(false);
+    right->addWidget(chbParagon);
+    right->addWidget(chbNewPage);
+    right->addWidget(BitBtn1);
+    right->addWidget(SpeedButton1);
+    right->addStretch(1);
+    top->addLayout(right);
+
+    pc = new TReportPageControl(Body());
+    pc->setObjectName(u"pc"_s);
+    layout->addWidget(pc, 1);
+
+    connect(fModes, &QButtonGroup::idClicked, this, [this](int tag) {
+        RadioGroup1->setProperty("Tag", tag);
+        RadioGroup1Click();
+    });
+    connect(edName, &QLineEdit::textChanged, this, [this](const QString &text) { lbNazwa->setText(NormalizePrinterName(text)); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn1Click(); }, this); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton1Click(); }, this); });
+    connect(pc, &TReportPageControl::released, this, [this] { SpeedButton1->setEnabled(pc->count() > 0); });
+}
+
+void TframeSearchDetail::RestoreCriteria()
+{
+    // A stored date that is not one keeps the picker's date rather than failing the screen.
+    const QDate from = SettingDate(FParams.SearchFrom());
+    const QDate to = SettingDate(FParams.SearchTo());
+    if (from.isValid())
+        dtpOd->setDate(from);
+    if (to.isValid())
+        dtpDo->setDate(to);
+    chbNewPage->setChecked(FParams.SearchNewPage());
+    int mode = FParams.SearchBy();
+    if (mode < 0 || mode >= ModeCount)
+        mode = 0;
+    RadioGroup1->setProperty("Tag", mode);
+    fModes->button(mode)->setChecked(true);
+    edName->setText(FParams.SearchStock());
+    chxNazwaDF->setChecked(FParams.SearchByCashName());
+    cbxPTU->setCurrentIndex(cbxPTU->findText(FParams.SearchStPTU()));
+    edPTU->setText(FParams.SearchPTU());
+    chbParagon->setChecked(FParams.SearchShowParagon());
+    RadioGroup1Click();
+}
+
+void TframeSearchDetail::ShowPeriod()
+{
+    if (fSelector->ReportList().isEmpty())
+        return;
+    dtpOd->setDate(fSelector->DateFrom());
+    dtpDo->setDate(fSelector->DateTo());
+}
+
+int TframeSearchDetail::Mode() const
+{
+    return RadioGroup1->property("Tag").toInt();
+}
+
+void TframeSearchDetail::RadioGroup1Click()
+{
+    const int m = Mode();
+    for (QWidget *w : std::initializer_list<QWidget *>{lbNazwa, edName, chxNazwaDF})
+        w->setEnabled(NameMode(m));
+    cbxPTU->setEnabled(m == 1 || m == 3);
+    edPTU->setEnabled(m == 2 || m == 4);
+}
+
+void TframeSearchDetail::StoreCriteria()
+{
+    FParams.SetSearchCashReg(fSelector->DeviceText());
+    FParams.SetSearchDiskNo(fSelector->MediumText());
+    FParams.SetSearchFrom(dtpOd->date().toString(DateFormat));
+    FParams.SetSearchTo(dtpDo->date().toString(DateFormat));
+    FParams.SetSearchNewPage(chbNewPage->isChecked());
+    FParams.SetSearchPTU(edPTU->text());
+    FParams.SetSearchStPTU(cbxPTU->currentText());
+    FParams.SetSearchStock(edName->text());
+    FParams.SetSearchBy(Mode());
+    FParams.SetSearchByCashName(chxNazwaDF->isChecked());
+    FParams.SetSearchShowParagon(chbParagon->isChecked());
+    FParams.WriteParams();
+}
+
+QListWidget *TframeSearchDetail::ResultList(const TReportTab *tab)
+{
+    return tab ? tab->findChild<QListWidget *>(ResultListName) : nullptr;
+}
+
+TReportTab *TframeSearchDetail::TargetTab()
+{
+    if (!chbNewPage->isChecked() && pc->count() > 0)
+        return pc->ActiveTab();
+    TReportTab *tab = pc->AddReportTab(NewTabCaption, {}, TagLineMode);
+    auto *list = new QListWidget;
+    list->setObjectName(ResultListName);
+    list->setFixedWidth(ResultListWidth);
+    list->setContentsMargins(0, 0, ResultListRightMargin, 0);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setTextElideMode(Qt::ElideRight);
+    list->setUniformItemSizes(true);
+    list->hide();
+    tab->SetSidePanel(list);
+    connect(list, &QListWidget::itemClicked, this, [this, list] { RunGuarded([this, list] { ResultListClick(list); }, this); });
+    return tab;
+}
+
+void TframeSearchDetail::BitBtn1Click()
+{
+    // With no medium (an empty archive) there is nothing to search.
+    if (!fSelector->HasMedium())
+        return;
+    TBusyScope busy(Body());
+    QPointer<TReportTab> tab = TargetTab();
+    SpeedButton1->setEnabled(true);
+    QListWidget *list = ResultList(tab);
+    if (list) {
+        list->setVisible(chbParagon->isChecked());
+        list->clear();
+    }
+    StoreCriteria();
+
+    TSalesSearchRequest r;
+    r.MediumFolder = fSelector->MediumFolder();
+    r.MediumText = fSelector->MediumText();
+    r.Labels = &fSelector->DiskList();
+    r.Mode = static_cast<TSearchMode>(Mode());
+    r.Name = edName->text();
+    r.ByPrinterName = chxNazwaDF->isChecked();
+    r.WholeName = chbFullText->isChecked();
+    r.Symbol = cbxPTU->currentText();
+    r.Rate = edPTU->text();
+    r.From = dtpOd->date();
+    r.To = dtpDo->date();
+    r.ShowReceipts = chbParagon->isChecked();
+
+    TSearchOutput out;
+    out.Title = FTitle;
+    QString caption;
+    // What was written stays in the tab, also when a file cannot be read.
+    const auto show = qScopeGuard([&] {
+        FTitle = out.Title;
+        if (!tab)
+            return;
+        if (!caption.isEmpty())
+            pc->setTabText(pc->indexOf(tab), caption);
+        tab->Text()->SetLines(out.Result);
+        if (list && out.ReceiptListShown) {
+            for (const QString &entry : std::as_const(out.Receipts)) {
+                auto *item = new QListWidgetItem(entry.section(u'|', 0, 0), list);
+                item->setData(EntryRole, entry);
+            }
+            if (list->count() > 0)
+                list->setCurrentRow(0);
+        }
+    });
+    const bool never = false;
+    caption = RunSalesSearch(r, out, ScreenProgress(nullptr, never, PumpEveryFiles));
+}
+
+void TframeSearchDetail::ResultListClick(QListWidget *list)
+{
+    const QListWidgetItem *item = list->currentItem();
+    TReportTab *tab = pc->ActiveTab();
+    if (!item || !tab)
+        return;
+    tab->Text()->SetLines(ShowReceipt(item->data(EntryRole).toString(), FTitle));
+}
+
+void TframeSearchDetail::SpeedButton4Click()
+{
+    if (!fSelector->HasMedium())
+        return;
+    TReportTab *tab = TargetTab();
+    if (QListWidget *list = ResultList(tab))
+        list->hide();
+    pc->setTabText(pc->indexOf(tab), InfoCaption + fSelector->MediumText());
+    SpeedButton1->setEnabled(true);
+    tab->Text()->SetLines(fSelector->MediumInfoLines());
+}
+
+void TframeSearchDetail::SpeedButton1Click()
+{
+    PrintActiveReportTab(pc, fPreview, nullptr, SpeedButton1, PumpEveryPrintPositions, true);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QStringList>
+
+#include "ReportScreen.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class IClock;
+class TMediumSelector;
+class TReportPageControl;
+class TReportTab;
+
+// "Wyszukiwanie sprzedaży": the sales of an item by name, in a PTU letter or at a PTU rate over a
+// period of one medium; optionally the matching receipts listed beside the text.
+class TframeSearchDetail : public TReportScreen
+{
+    Q_OBJECT
+
+public:
+    TframeSearchDetail(const TScreenContext &ctx, const IClock *clock = nullptr);
+
+    TMediumSelector *Selector() const { return fSelector; }
+    TReportPageControl *Tabs() const { return pc; }
+    // The receipt list of a result tab.
+    static QListWidget *ResultList(const TReportTab *tab);
+
+    void BitBtn1Click();        // "Pokaż"
+    void RadioGroup1Click();
+    void SpeedButton1Click();   // "Drukuj"
+    void SpeedButton4Click();   // "Informacja o nośnikach"
+    void ResultListClick(QListWidget *list);
+
+private:
+    void BuildControls();
+    void RestoreCriteria();
+    void ShowPeriod();
+    void StoreCriteria();
+    int Mode() const;
+    // The active tab, or a new result tab with its receipt list ("Nowa zakładka" or no tab).
+    TReportTab *TargetTab();
+
+    TDF_Params &FParams;
+    TfrmPrintPreview *fPreview;
+    QStringList FTitle;
+
+    TMediumSelector *fSelector;
+    QGroupBox *RadioGroup1;
+    QButtonGroup *fModes;
+    QLineEdit *edName;
+    QLabel *lbNazwa;
+    QCheckBox *chxNazwaDF;
+    QCheckBox *chbFullText;
+    QComboBox *cbxPTU;
+    QLineEdit *edPTU;
+    QGroupBox *GroupBox3;
+    QDateEdit *dtpOd;
+    QDateEdit *dtpDo;
+    QCheckBox *chbParagon;
+    QCheckBox *chbNewPage;
+    QPushButton *BitBtn1;
+    QToolButton *SpeedButton1;
+    TReportPageControl *pc;
+};
