@@ -8,17 +8,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-constexpr double BytesPerMB = 1048576.0;
-
-QString MegaBytes(qint64 bytes)
-{
-    return QString::number(double(bytes) / BytesPerMB, 'f', 2);
-}
-
-} // namespace
-
 QStringList CardMediumFolders(const QString &root)
 {
     QStringList names;
@@ -45,7 +34,7 @@ TCopyOutcome CopyCardMedium(const QString &cardRoot, const QString &folderName, 
         const qint64 room = free + (QFileInfo(target).isDir() ? MeasureTree(target).Bytes : 0);
         if (needed > room)
             return {false, u"Za mało miejsca w folderze archiwizacji: potrzeba %1 MB, dostępne %2 MB."_s
-                               .arg(MegaBytes(needed), MegaBytes(room))};
+                               .arg(MegabytesText(needed), MegabytesText(room))};
     }
 
     if (QFileInfo(target).isDir())

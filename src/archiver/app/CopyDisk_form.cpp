@@ -28,6 +28,7 @@ namespace {
 
 constexpr int TargetEditWidth = 260;
 constexpr int ProgressSteps = 1000;
+constexpr auto CopyFailedText = u"Zawartość dysku nie została skopiowana.";
 
 } // namespace
 
@@ -154,7 +155,7 @@ void TfrmCopyDisk::Button1Click()
     if (const TMediumCopyResult prepared = copy.PrepareTarget(); prepared.Step != TMediumCopyStep::Done) {
         failed(prepared.Step == TMediumCopyStep::TargetNotCreated
                    ? u"Nieudana próba utworzenia folderu "_s + copy.TargetFolder()
-                   : u"Zawartość dysku nie została skopiowana."_s,
+                   : QString::fromUtf16(CopyFailedText),
                prepared.Reason);
         return;
     }
@@ -171,12 +172,12 @@ void TfrmCopyDisk::Button1Click()
             return;
         }
         if (removed.Step != TMediumCopyStep::Done) {
-            failed(u"Zawartość dysku nie została skopiowana."_s, removed.Reason);
+            failed(QString::fromUtf16(CopyFailedText), removed.Reason);
             return;
         }
     }
     const TMediumCopyResult copied = copy.Copy(ProgressFor(u"Kopiowanie nośnika…"_s));
     if (copied.Step != TMediumCopyStep::Done)
-        failed(u"Zawartość dysku nie została skopiowana."_s, copied.Reason);
+        failed(QString::fromUtf16(CopyFailedText), copied.Reason);
     accept();
 }

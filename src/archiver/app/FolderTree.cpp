@@ -156,6 +156,11 @@ bool RemoveLevel(const QString &folder, TTreeWalk &walk)
 
 } // namespace
 
+QString MegabytesText(qint64 bytes)
+{
+    return QString::number(double(bytes) / BytesPerMegabyte, 'f', 2);
+}
+
 TTreeSize MeasureTree(const QString &folder)
 {
     TTreeSize size;

@@ -16,6 +16,11 @@ struct TTreeSize
     qint64 Bytes = 0;
 };
 
+// Sizes shown to the user are in megabytes of 1,048,576 bytes.
+constexpr double BytesPerMegabyte = 1048576.0;
+// "12.50": bytes in megabytes with two decimals, for messages.
+QString MegabytesText(qint64 bytes);
+
 // Files (hidden ones too) and their bytes under folder; zero when it does not exist.
 TTreeSize MeasureTree(const QString &folder);
 

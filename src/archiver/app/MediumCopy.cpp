@@ -10,7 +10,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr double BytesPerMB = 1048576.0;
 constexpr qsizetype MediumNumberOffset = 13;   // ABC_12345678.DDD
 constexpr qsizetype MediumNumberLength = 3;
 
@@ -19,11 +18,6 @@ QString WithSeparatorAt4th(QString text, QChar separator)
     if (text.size() > CashRegisterSeparatorIndex)
         text[CashRegisterSeparatorIndex] = separator;
     return text;
-}
-
-QString MegaBytes(qint64 bytes)
-{
-    return QString::number(double(bytes) / BytesPerMB, 'f', 2);
 }
 
 // The path with every existing part resolved, so that links and "..\" cannot hide that two
@@ -144,7 +138,7 @@ TMediumCopyResult TMediumCopy::CheckRoom() const
     const qint64 room = free + (OldCopyExists() ? MeasureTree(fTargetMedium).Bytes : 0);
     if (needed > room)
         return {TMediumCopyStep::CopyFailed,
-                u"Za mało miejsca: potrzeba %1 MB, dostępne %2 MB."_s.arg(MegaBytes(needed), MegaBytes(room))};
+                u"Za mało miejsca: potrzeba %1 MB, dostępne %2 MB."_s.arg(MegabytesText(needed), MegabytesText(room))};
     return {};
 }
 

@@ -7,13 +7,12 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include "FolderTree.h"
 #include "ProjectUtils.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-constexpr double BytesPerMB = 1048576.0;
 
 QByteArray ReadSysValue(const QString &path)
 {
@@ -70,8 +69,8 @@ QString CardCapacityText(qint64 totalBytes, qint64 freeBytes, const QLocale &loc
 {
     QLocale plain = locale;
     plain.setNumberOptions(QLocale::OmitGroupSeparator);
-    const double total = double(totalBytes) / BytesPerMB;
-    const double used = double(totalBytes - freeBytes) / BytesPerMB;
+    const double total = double(totalBytes) / BytesPerMegabyte;
+    const double used = double(totalBytes - freeBytes) / BytesPerMegabyte;
     return u"Pojemność karty: %1 MB. Zajęte %2 MB."_s.arg(plain.toString(total, 'f', 2),
                                                           plain.toString(used, 'f', 2));
 }
