@@ -4,6 +4,7 @@ PELVARO_DEPS=(
     qt6-base-dev qt6-serialport-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libssl-dev zlib1g-dev
     socat poppler-utils fonts-liberation fonts-dejavu-core
+    clang-14 libclang-rt-14-dev llvm-14
 )
 
 # Installs whatever of PELVARO_DEPS is missing; quiet when nothing is.

@@ -1,0 +1,155 @@
+#include "LinkHarness.h"
+
+#include <cstdio>
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include "Checksum.h"
+#include "FuzzSupport.h"
+#include "LinkTypes.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The archive lies this many folders below the root, so "../" five times still stays inside.
+const QStringList ArchiveChain{u"w"_s, u"x"_s, u"y"_s, u"z"_s, u"v"_s};
+constexpr qint64 PlentyOfSpace = qint64(1) << 40;
+// The stream target's input starts with the seed of its cuts.
+constexpr int StreamSeedBytes = 4;
+
+void AppendU16(QByteArray &bytes, quint32 v)
+{
+    bytes.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+}
+
+} // namespace
+
+TLinkHarness::TLinkHarness() : fClock(QDateTime(QDate(2012, 3, 5), QTime(14, 30, 15)))
+{
+    FuzzSupport::EnsureApplication();
+    if (!fRoot.isValid())
+        FuzzSupport::Fail(u"no temporary folder"_s);
+    fArchive = fRoot.path() + u'/' + ArchiveChain.join(u'/') + u"/archive/"_s;
+    fSettings = fRoot.filePath(u"settings.conf"_s);
+    fWorkDir = fRoot.filePath(u"cwd"_s);
+    QDir().mkpath(fWorkDir);
+    if (!QDir::setCurrent(fWorkDir))
+        FuzzSupport::Fail(u"cannot enter "_s + fWorkDir);
+    {
+        QSettings settings(fSettings, QSettings::IniFormat);
+        settings.setValue(u"Directories/Archives"_s, fArchive);
+        settings.setValue(u"Options/COM port"_s, QString());
+        settings.setValue(u"Options/Frame key"_s, QString::fromLatin1(FuzzFrameKey));
+        settings.setValue(u"Options/Minimal free disk space"_s, 1);
+    }
+    QFile file(fSettings);
+    if (!file.open(QIODevice::ReadOnly))
+        FuzzSupport::Fail(u"cannot read "_s + fSettings);
+    fSettingsText = file.readAll();
+    fRecordPath = qEnvironmentVariable("PELVARO_FUZZ_RECORD");
+    fTrace = qEnvironmentVariableIsSet("PELVARO_FUZZ_TRACE");
+}
+
+void TLinkHarness::Begin()
+{
+    QDir(fArchive).removeRecursively();
+    QDir().mkpath(fArchive);
+    QFile file(fSettings);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(fSettingsText) != fSettingsText.size())
+        FuzzSupport::Fail(u"cannot write "_s + fSettings);
+    file.close();
+    fFreeSpace = PlentyOfSpace;
+    fFrames = 0;
+    fRecord = QByteArray(StreamSeedBytes, '\0');
+    fTimer.running = false;
+
+    TParamsEnvironment env;
+    const QString path = fSettings;
+    env.Open = [path] { return std::make_unique<QSettings>(path, QSettings::IniFormat); };
+    env.Clock = &fClock;
+    fParams = std::make_unique<TDF_Params>(true, env);
+    TArchiverEnv archEnv;
+    archEnv.Clock = &fClock;
+    archEnv.FreeSpace = [this](const QString &) { return fFreeSpace; };
+    fArch = std::make_unique<TDF_Arhiver>(*fParams, fPort, fTimer, archEnv);
+    QObject::connect(fArch.get(), &TDF_Arhiver::CommandAnswered, [this](quint16 command, int state) {
+        ++fFrames;
+        if (fTrace)
+            std::fprintf(stderr, "%04X -> %d\n", command, state);
+    });
+}
+
+quint64 TLinkHarness::End()
+{
+    fArch.reset();
+    fParams.reset();
+    Check();
+    if (!fRecordPath.isEmpty()) {
+        QFile record(fRecordPath);
+        if (!record.open(QIODevice::WriteOnly | QIODevice::Truncate) || record.write(fRecord) != fRecord.size())
+            FuzzSupport::Fail(u"cannot write "_s + fRecordPath);
+    }
+    return fFrames;
+}
+
+void TLinkHarness::Feed(const QByteArray &bytes)
+{
+    if (!fRecordPath.isEmpty())
+        fRecord += bytes;
+    fArch->PortRxChar(bytes.constData(), bytes.size());
+}
+
+void TLinkHarness::Tick()
+{
+    if (!fTimer.running)
+        return;
+    fTimer.running = false;
+    fArch->FrameTimeout();
+}
+
+QByteArray TLinkHarness::Frame(quint16 command, const QByteArray &payload, bool withCrc, bool badCrc)
+{
+    QByteArray frame(1, char(FrameStart));
+    AppendU16(frame, command);
+    AppendU16(frame, quint32(payload.size()));
+    frame.append(payload);
+    if (withCrc) {
+        quint32 crc = Adler32(frame.constData() + 1, frame.size() - 1);
+        if (badCrc)
+            crc ^= 1;
+        AppendU16(frame, crc & 0xFFFF);
+        AppendU16(frame, crc >> 16);
+    }
+    frame.append(char(FrameEnd));
+    return frame;
+}
+
+QByteArray TLinkHarness::Sealed(quint16 command, const QByteArray &clearPayload, bool badCrc) const
+{
+    QByteArray payload = clearPayload;
+    fCipher.Execute(blf_encode, payload.data(), payload.size());
+    return Frame(command, payload, true, badCrc);
+}
+
+void TLinkHarness::Check() const
+{
+    // Nothing but the settings file (and its lock) and the folder chain at the root.
+    const QDir root(fRoot.path());
+    for (const QString &name : root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (name != ArchiveChain.first() && name != u"cwd"_s && !name.startsWith(u"settings.conf"_s))
+            FuzzSupport::Fail(u"written outside the archive: "_s + root.filePath(name));
+    }
+    QString folder = fRoot.path();
+    for (qsizetype i = 0; i < ArchiveChain.size(); ++i) {
+        folder += u'/' + ArchiveChain[i];
+        const QString expected = i + 1 < ArchiveChain.size() ? ArchiveChain[i + 1] : u"archive"_s;
+        const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        if (names != QStringList{expected})
+            FuzzSupport::Fail(u"written outside the archive, in "_s + folder + u": "_s + names.join(u", "_s));
+    }
+    if (!QDir(fWorkDir).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        FuzzSupport::Fail(u"written into the working folder "_s + fWorkDir);
+}

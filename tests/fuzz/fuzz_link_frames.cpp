@@ -1,0 +1,165 @@
+// Well-formed frames (right checksum, enciphered payload) around fuzzed fields. Each step takes an
+// operation byte, a mode byte and patches laid over a valid payload of that command, so every
+// handler's checks are reached from a state a real printer could bring about.
+#include <array>
+
+#include "FuzzSupport.h"
+#include "LinkHarness.h"
+#include "LinkTypes.h"
+
+namespace {
+
+enum class TOp { Frame, Plain, Text, Unknown, Tick, Raw, Space };
+
+struct TStep
+{
+    TOp Op;
+    quint16 Command;
+};
+
+constexpr std::array Steps{
+    TStep{TOp::Plain, 0x0001}, TStep{TOp::Frame, 0x0002}, TStep{TOp::Frame, 0x0003},
+    TStep{TOp::Text, 0x0004},  TStep{TOp::Frame, 0x0005}, TStep{TOp::Plain, 0x0006},
+    TStep{TOp::Frame, 0x0007}, TStep{TOp::Frame, 0x0008}, TStep{TOp::Plain, 0x0009},
+    TStep{TOp::Plain, 0x000A}, TStep{TOp::Plain, 0x0012}, TStep{TOp::Frame, 0x0013},
+    TStep{TOp::Text, 0x0014},  TStep{TOp::Frame, 0x0015}, TStep{TOp::Frame, 0x0017},
+    TStep{TOp::Frame, 0x0019}, TStep{TOp::Plain, 0x00A5}, TStep{TOp::Plain, 0x00A6},
+    TStep{TOp::Plain, 0x7FFF}, TStep{TOp::Unknown, 0},    TStep{TOp::Tick, 0},
+    TStep{TOp::Raw, 0},        TStep{TOp::Space, 0},
+};
+
+constexpr quint8 PatchCountMask = 0x07;
+constexpr quint8 BadCrcBit = 0x08;
+constexpr quint8 NoWaitBit = 0x10;
+constexpr quint8 SplitBit = 0x20;
+constexpr quint8 LengthBit = 0x40;
+constexpr quint8 ShortSpaceBit = 0x80;
+constexpr int MaxSpeedSwitches = 1;   // each one pauses a few milliseconds
+constexpr qint64 NoSpace = 999'999;
+constexpr qint64 PlentyOfSpace = qint64(1) << 40;
+
+struct TFields
+{
+    QByteArray bytes;
+    TFields &Text(const char *text, int width)
+    {
+        QByteArray field = QByteArray(text).left(width);
+        bytes.append(field).append(QByteArray(width - field.size(), '\0'));
+        return *this;
+    }
+    TFields &U8(int v) { bytes.append(char(v)); return *this; }
+    TFields &U16(int v) { return U8(v & 0xFF).U8((v >> 8) & 0xFF); }
+    TFields &U32(quint32 v) { return U16(int(v & 0xFFFF)).U16(int(v >> 16)); }
+    TFields &Date() { return U16(2012).U8(3).U8(5); }
+    TFields &Zeros(int count) { bytes.append(QByteArray(count, '\0')); return *this; }
+};
+
+const QByteArray Key24("printer-key-0123456789AB");
+
+// A payload of the command that a healthy printer would send for medium 7, report 12.
+QByteArray Template(quint16 command)
+{
+    switch (command) {
+    case 0x0002: return TFields().Text(FuzzPrinter, 13).U16(7).U8(1).bytes;
+    case 0x0003: return TFields().Text(FuzzPrinter, 13).U16(7).U16(12).Date().U32(64).U8(0).Zeros(6).bytes;
+    case 0x0005:
+        return TFields().bytes.append(Key24) + TFields().Text(FuzzPrinter, 13).U16(7).U16(12).Date()
+            .U32(64).Zeros(7).bytes;
+    case 0x0007: return TFields().Text(FuzzPrinter, 13).U16(7).U16(12).Date().Zeros(3).bytes;
+    case 0x0008: return TFields().Zeros(8).bytes;
+    case 0x0013: return TFields().Text(FuzzPrinter, 13).U16(7).Text("etykieta_007.txt", 17).bytes;
+    case 0x0015:
+        return TFields().bytes.append(Key24) + TFields().Text(FuzzPrinter, 13).U16(7)
+            .Text("etykieta_007.txt", 17).bytes;
+    case 0x0017:
+        return TFields().Text(FuzzPrinter, 13).U16(7).U16(1).Date().U16(12).Date().Zeros(5).bytes;
+    case 0x0019: return TFields().bytes.append(Key24) + TFields().Text(FuzzPrinter, 13).U16(7).U8(0).bytes;
+    default: return {};
+    }
+}
+
+QByteArray Patched(QByteArray payload, TFuzzInput &input, int patches)
+{
+    for (int i = 0; i < patches; ++i) {
+        const quint8 offset = input.U8();
+        const quint8 value = input.U8();
+        if (!payload.isEmpty())
+            payload[offset % payload.size()] = char(value);
+    }
+    return payload;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static TLinkHarness harness;
+    TFuzzInput input(data, size);
+    harness.Begin();
+    int speedSwitches = 0;
+    while (!input.Empty()) {
+        const TStep step = Steps[input.U8() % Steps.size()];
+        const quint8 mode = input.U8();
+        const bool badCrc = (mode & BadCrcBit) && (mode & PatchCountMask) == 0;
+        QByteArray frame;
+        switch (step.Op) {
+        case TOp::Frame: {
+            QByteArray payload = Patched(Template(step.Command), input, mode & PatchCountMask);
+            if (mode & LengthBit)
+                payload.resize(input.U8() % (payload.size() + 1 + CipherBlock));
+            frame = harness.Sealed(step.Command, payload, badCrc);
+            break;
+        }
+        case TOp::Plain:
+            if (step.Command == 0x00A6 && speedSwitches++ >= MaxSpeedSwitches)
+                continue;
+            if (step.Command == 0x0006 || step.Command == 0x000A || step.Command == 0x0012 ||
+                step.Command == 0x00A5) {
+                const quint8 control = input.U8();
+                // Mostly the real control bytes, so keep and discard are both reached.
+                const quint8 value = control < 0x80 ? ctl_keep : control < 0xC0 ? ctl_discard : control;
+                frame = TLinkHarness::Frame(step.Command, QByteArray(1, char(value)), false);
+            } else {
+                frame = TLinkHarness::Frame(step.Command, {}, false);
+            }
+            break;
+        case TOp::Text: {
+            const int length = input.U16() % (FrameMaxPayload + 1);
+            QByteArray text = input.Bytes(size_t(length));
+            if (!(mode & LengthBit))
+                text.append(QByteArray((CipherBlock - text.size() % CipherBlock) % CipherBlock, '\0'));
+            frame = text.isEmpty() ? TLinkHarness::Frame(step.Command, {}, false)
+                                   : harness.Sealed(step.Command, text, badCrc);
+            break;
+        }
+        case TOp::Unknown: {
+            const quint16 command = input.U16();
+            frame = harness.Sealed(command, Patched(QByteArray(8, '\0'), input, mode & PatchCountMask), badCrc);
+            break;
+        }
+        case TOp::Tick:
+            harness.Tick();
+            continue;
+        case TOp::Raw:
+            frame = input.Bytes(input.U8());
+            break;
+        case TOp::Space:
+            harness.SetFreeSpace((mode & ShortSpaceBit) ? NoSpace : PlentyOfSpace);
+            continue;
+        }
+        if (!(mode & NoWaitBit))
+            harness.Arch().WaitForTasks();
+        if ((mode & SplitBit) && frame.size() > 1) {
+            const qsizetype cut = 1 + input.U8() % (frame.size() - 1);
+            harness.Feed(frame.left(cut));
+            harness.Feed(frame.mid(cut));
+        } else {
+            harness.Feed(frame);
+        }
+        // A frame the engine did not take as complete would swallow the next one; the real timer
+        // clears it after 200 ms, long before a printer sends again.
+        harness.Tick();
+    }
+    FuzzSupport::Count("frames", harness.End());
+    return 0;
+}
