@@ -10,10 +10,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-constexpr int DigestPadding = 4;
-} // namespace
-
 TPrinterCard::TPrinterCard(const QString &folder, const QString &cashRegister, int diskNumber,
                            const TervioLink::TFrameCodec &codec)
     : fCashRegister(cashRegister), fDiskNumber(diskNumber), fCodec(codec)
@@ -33,7 +29,7 @@ void TPrinterCard::Write(const QString &path, const QByteArray &bytes) const
 
 QByteArray TPrinterCard::DigestFile(const QByteArray &key, const QByteArray &digest) const
 {
-    return key + fCodec.Encipher(digest + QByteArray(DigestPadding, '\0'));
+    return key + fCodec.Encipher(digest + QByteArray(TervioLink::DigestPadding, '\0'));
 }
 
 void TPrinterCard::KeepReport(QDate date, int report, const QByteArray &text, const QByteArray &key,

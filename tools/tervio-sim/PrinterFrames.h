@@ -18,11 +18,18 @@ constexpr int HeaderSize = 5;              // start, command, length
 constexpr int ChecksumSize = 4;
 constexpr int StatusAnswerSize = 7;
 constexpr int MaxTextPayload = 2064;
+constexpr int MaxFrameLength = 2074;       // start, command, length, 2,064 bytes, checksum, end
 constexpr int CipherBlock = 8;
 constexpr int CashRegisterFieldSize = 13;
 constexpr int LabelNameFieldSize = 17;
 constexpr int EncodedKeySize = 24;
 constexpr int Sha1Size = 20;
+constexpr int DigestPadding = 4;           // zeros after a digest in answers and digest files
+constexpr int PcTimeAnswerSize = 19;
+constexpr int PcTimeDataOffset = 6;        // one enciphered block: year, month, day, h, m, s, 0
+constexpr int PcTimeDataSize = 8;
+constexpr int CloseReportAnswerSize = 59;  // the status answer and 52 zero bytes
+constexpr int UnknownReport = 9999;        // a copy whose number is not known yet
 
 enum TState : quint8 {
     StateWait = 0x00,

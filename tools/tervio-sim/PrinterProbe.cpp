@@ -17,14 +17,7 @@ namespace {
 constexpr int SilenceMs = 300;             // longer than the archiver's 200 ms frame timer
 constexpr int SettleMs = 20;               // time for bytes that should not come
 constexpr int ChunkGapMs = 50;
-constexpr int CloseReportAnswerSize = 59;
-constexpr int PcTimeAnswerSize = 19;
-constexpr int PcTimeDataOffset = 6;
-constexpr int PcTimeDataSize = 8;
-constexpr int MaxFrameSize = 2074;
 constexpr int ProbeReport = 2000;
-constexpr int UnknownNumber = 9999;
-constexpr int DigestPadding = 4;
 constexpr int KeyAnswerTail = 2 + 2 + 4 + 4 + 3;   // medium, report, date, length, spare
 constexpr quint16 UnknownCommand = 0x0030;
 constexpr char BadSpeedIndex = 6;
@@ -146,8 +139,8 @@ void TProbe::LinkLayer()
     Step(u"ramka po wygaśnięciu czasu ramki"_s, unknown, unknownAnswer);
     // One byte more than the largest frame, in one assembly: dropped, no answer.
     QByteArray tooLong = QByteArray(1, FrameStart) + Bytes({0x04, 0x00, 0x10, 0x08});
-    tooLong += QByteArray(MaxFrameSize + 1 - tooLong.size(), '\x11');
-    Step(u"ramka dłuższa niż 2074 bajty"_s, {tooLong.left(MaxFrameSize - 10), tooLong.mid(MaxFrameSize - 10)}, {});
+    tooLong += QByteArray(MaxFrameLength + 1 - tooLong.size(), '\x11');
+    Step(u"ramka dłuższa niż 2074 bajty"_s, {tooLong.left(MaxFrameLength - 10), tooLong.mid(MaxFrameLength - 10)}, {});
     QByteArray noAction = QByteArray(1, FrameStart) + Bytes({0x08, 0x00, 0x00, 0x00});
     AppendU32(noAction, Adler32(noAction.constData() + 1, 4));
     Step(u"polecenie 0x0008"_s, noAction + FrameEnd, {});
@@ -229,7 +222,7 @@ void TProbe::ReportTransfer()
     Step(u"0x0005 długość o bajt za mała"_s,
          Framed(CmdCloseReport, CloseReportPayload(key, cash, disk, ProbeReport, Date(), 3)), invalid59);
     Step(u"0x0005 raport 9999"_s,
-         Framed(CmdCloseReport, CloseReportPayload(key, cash, disk, UnknownNumber, Date(), 4)), invalid59);
+         Framed(CmdCloseReport, CloseReportPayload(key, cash, disk, UnknownReport, Date(), 4)), invalid59);
     Step(u"0x0006 zachowaj przed skrótem"_s, fCodec.OneByte(CmdKeepReport, KeepByte),
          Status(CmdKeepReport, StateInvalid));
     Step(u"0x0006 odrzuć"_s, fCodec.OneByte(CmdKeepReport, DiscardByte), Status(CmdKeepReport, StateOk));

@@ -18,12 +18,6 @@ using namespace TervioLink;
 
 namespace {
 
-constexpr int PcTimeAnswerSize = 19;
-constexpr int PcTimeDataSize = 8;
-constexpr int PcTimeDataOffset = 6;
-constexpr int CloseReportAnswerSize = 59;  // the status answer and 52 zero bytes
-constexpr int SpeedAnswerSize = 8;
-constexpr int UnknownNumber = 9999;
 constexpr int UnknownMonthDay = 99;
 constexpr int ModeOrdinary = 0;
 constexpr int ModePartSend = 2;
@@ -36,7 +30,6 @@ constexpr double BytesPerMegabyte = 1e6;
 constexpr int FrameKeyLength = 16;
 constexpr int MaxReport = 2200;
 constexpr int MaxDisk = 999;
-constexpr int DigestPadding = 4;            // zeros after a digest
 constexpr int KeyAnswerErrorFields = 2 + 4 + 4 + 3;  // report, date, length, spare
 constexpr int StoredAnswerTail = 4 + 3;             // length (always 0), spare
 
@@ -218,12 +211,12 @@ void TSession::LeaveLeftovers()
 {
     const QByteArray text = ToPrinterBytes(u"WYDRUK PRZERWANY\r\n"_s);
     const int partNumber = fOptions.FirstReport + fOptions.Days;
-    for (const int number : {UnknownNumber, partNumber}) {
+    for (const int number : {UnknownReport, partNumber}) {
         const QByteArray open = OpenReportPayload(
             fOptions.CashRegister, fOptions.DiskNumber, number,
-            number == UnknownNumber ? DateField(UnknownNumber, UnknownMonthDay, UnknownMonthDay)
+            number == UnknownReport ? DateField(UnknownReport, UnknownMonthDay, UnknownMonthDay)
                                     : DateField(fOptions.FirstDate),
-            quint32(text.size()), number == UnknownNumber ? ModeOrdinary : ModePartSend);
+            quint32(text.size()), number == UnknownReport ? ModeOrdinary : ModePartSend);
         const QString context = u"przerwany "_s + ReportText(number);
         fLink.Expect(CmdOpenReport, fCodec.Command(CmdOpenReport, open, true, true),
                      Status(CmdOpenReport, StateOk), context);
@@ -241,7 +234,7 @@ void TSession::SendLabel(const TMediumLabelInfo &info)
     const QByteArray text = MakeMediumLabel(info);
     SendText(CmdLabelText, text, context);
 
-    const QByteArray key = EncodedKey((quint64(UnknownNumber + info.Number) << 1) | (info.Closed ? 1 : 0));
+    const QByteArray key = EncodedKey((quint64(UnknownReport + info.Number) << 1) | (info.Closed ? 1 : 0));
     const QByteArray wait = Status(CmdCloseLabel, StateWait);
     fLink.Expect(CmdCloseLabel, fCodec.Command(CmdCloseLabel, key + head, true, true), wait, context);
     const QByteArray digest = Sha1(text);
