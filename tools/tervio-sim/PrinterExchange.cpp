@@ -1,6 +1,9 @@
 #include "PrinterExchange.h"
 
+#include <algorithm>
+
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include "PrinterPort.h"
@@ -11,6 +14,9 @@ using namespace TervioLink;
 
 namespace {
 constexpr qsizetype LengthOffset = 3;
+constexpr qint64 NsPerUs = 1000;
+constexpr double Half = 0.5;
+constexpr double Share99 = 0.99;
 constexpr qsizetype CodeOffset = 1;
 } // namespace
 
@@ -53,11 +59,31 @@ QByteArray TPrinterExchange::Transmit(quint16 command, const QByteArray &frame, 
         throw TProtocolMismatch(fLastCommand, fLastContext, {}, stray,
                                 u"bajty nadesłane po pełnej odpowiedzi"_s);
     }
+    QElapsedTimer roundTrip;
+    roundTrip.start();
     fPort.Write(frame);
     ++fFrames;
     fLastCommand = command;
     fLastContext = context;
-    return ReadAnswer(command, context, answerSize, expected);
+    QByteArray answer = ReadAnswer(command, context, answerSize, expected);
+    if (frame.size() == MaxFrameLength)
+        fFullFrameNs.push_back(roundTrip.nsecsElapsed());
+    return answer;
+}
+
+TRoundTrips TPrinterExchange::FullFrameRoundTrips() const
+{
+    TRoundTrips trips;
+    if (fFullFrameNs.empty())
+        return trips;
+    std::vector<qint64> sorted = fFullFrameNs;
+    std::sort(sorted.begin(), sorted.end());
+    const auto at = [&](double share) { return sorted[size_t(share * double(sorted.size() - 1))] / NsPerUs; };
+    trips.Count = qint64(sorted.size());
+    trips.MinUs = at(0);
+    trips.MedianUs = at(Half);
+    trips.P99Us = at(Share99);
+    return trips;
 }
 
 void TPrinterExchange::Expect(quint16 command, const QByteArray &frame, const QByteArray &expected,

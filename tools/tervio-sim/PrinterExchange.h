@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -7,6 +9,15 @@
 #include "PrinterFrames.h"
 
 class IPrinterPort;
+
+// Time from writing a full frame (2,074 bytes) to the end of its answer, in microseconds.
+struct TRoundTrips
+{
+    qint64 Count = 0;
+    qint64 MinUs = 0;
+    qint64 MedianUs = 0;
+    qint64 P99Us = 0;
+};
 
 // One frame out, one answer in, as the printer's firmware talks: it never sends before the
 // previous answer is complete, and any answer it does not expect ends the session.
@@ -30,6 +41,7 @@ public:
     QByteArray Connect(quint16 command, const QByteArray &frame, int answerSize, int timeoutMs, int retryMs);
 
     qint64 Frames() const { return fFrames; }
+    TRoundTrips FullFrameRoundTrips() const;
 
 private:
     QByteArray Transmit(quint16 command, const QByteArray &frame, const QString &context, int answerSize,
@@ -40,6 +52,7 @@ private:
     const TervioLink::TFrameCodec &fCodec;
     const int fAnswerTimeoutMs;
     qint64 fFrames = 0;
+    std::vector<qint64> fFullFrameNs;
     quint16 fLastCommand = 0;
     QString fLastContext;
 };

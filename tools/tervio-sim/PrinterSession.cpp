@@ -363,6 +363,7 @@ TSessionSummary TSession::Run()
         DiskKey();
     }
     fSummary.Frames = fLink.Frames();
+    fSummary.FullFrames = fLink.FullFrameRoundTrips();
     fSummary.Seconds = session.nsecsElapsed() / 1e9;
     return fSummary;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "AppError.h"
+#include "PrinterExchange.h"
 
 class IPrinterPort;
 
@@ -63,6 +64,7 @@ struct TSessionSummary
     double TransferSeconds = 0;          // from the first 0x0003 to the last 0x0006
     QDateTime PcTime;                    // as the archiver answered 0x0001
     QByteArray DiskKey;
+    TRoundTrips FullFrames;              // the 0x0004 frames of 2,074 bytes
     double MegabytesPerSecond() const;
 };
 

@@ -196,6 +196,13 @@ int main(int argc, char *argv[])
         std::printf("Dni: %d, bajty: %lld, ramki: %lld, czas: %.3f s (przesyłanie %.3f s), MB/s: %.2f\n",
                     summary.Days, static_cast<long long>(summary.TextBytes), static_cast<long long>(summary.Frames),
                     summary.Seconds, summary.TransferSeconds, summary.MegabytesPerSecond());
+        if (summary.FullFrames.Count > 0) {
+            std::printf("Pełne ramki: %lld, ramka z odpowiedzią: min %lld us, mediana %lld us, 99%% %lld us\n",
+                        static_cast<long long>(summary.FullFrames.Count),
+                        static_cast<long long>(summary.FullFrames.MinUs),
+                        static_cast<long long>(summary.FullFrames.MedianUs),
+                        static_cast<long long>(summary.FullFrames.P99Us));
+        }
         if (!summary.DiskKey.isEmpty())
             std::printf("Klucz nośnika: %s\n", qPrintable(TervioLink::HexText(summary.DiskKey)));
     } catch (const TProtocolMismatch &e) {
