@@ -10,6 +10,7 @@ namespace {
 constexpr qint64 Hundred = 100;
 constexpr qint64 Thousand = 1000;
 constexpr int FractionDigits = 2;
+constexpr int QuantityFractionDigits = 3;
 } // namespace
 
 QString AmountText(qint64 hundredths)
@@ -31,11 +32,11 @@ QString RateText(qint64 rate)
 
 QString QuantityText(qint64 thousandths)
 {
-    QString text = QString::number(thousandths / Thousand);
-    qint64 fraction = thousandths % Thousand;
+    const QString text = QString::number(thousandths / Thousand);
+    const qint64 fraction = thousandths % Thousand;
     if (fraction == 0)
         return text;
-    QString digits = QString::number(fraction).rightJustified(3, u'0');
+    QString digits = QString::number(fraction).rightJustified(QuantityFractionDigits, u'0');
     while (digits.endsWith(u'0'))
         digits.chop(1);
     return text % u',' % digits;
