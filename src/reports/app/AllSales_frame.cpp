@@ -203,7 +203,7 @@ void TframeAllSales::NextStep(const QString &folder)
 
 void TframeAllSales::ShowReport()
 {
-    mm->SetLines(fBuilder->Lines());
+    FillReportText(mm, fBuilder->Lines());
     SpeedButton2->setEnabled(true);
 }
 

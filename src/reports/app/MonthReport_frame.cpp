@@ -224,12 +224,12 @@ void TframeMonthReport::ShowReportNumbers()
         return;
     dtpOd->setDate(fSelector->DateFrom());
     dtpDo->setDate(fSelector->DateTo());
-    for (const QString &entry : reports) {
-        const QString number = ScanEntryNumber(entry);
-        cbxRepFrom->addItem(number);
-        cbxRepTo->addItem(number);
-        Pump();
-    }
+    QStringList numbers;
+    numbers.reserve(reports.size());
+    for (const QString &entry : reports)
+        numbers << ScanEntryNumber(entry);
+    cbxRepFrom->addItems(numbers);
+    cbxRepTo->addItems(numbers);
     cbxRepFrom->setCurrentIndex(0);
     cbxRepTo->setCurrentIndex(cbxRepTo->count() - 1);
 }
@@ -325,7 +325,7 @@ void TframeMonthReport::ShowLines(TReportTab *tab, const QStringList &lines)
     if (!tab)
         return;
     tab->SetTag(TagBlockMode);
-    tab->Text()->SetLines(lines);
+    FillReportText(tab->Text(), lines);
 }
 
 void TframeMonthReport::Button1Click()

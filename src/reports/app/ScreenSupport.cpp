@@ -13,6 +13,14 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+// About a tenth of a second of work for the text control between two repaints.
+constexpr qsizetype FillChunkLines = 5000;
+constexpr int DefaultListChars = 8;
+
+} // namespace
+
 TBusyScope::TBusyScope(QWidget *screen) : fScreen(screen)
 {
     if (fScreen)
@@ -54,7 +62,10 @@ QComboBox *FixedList(const char *name, QWidget *parent)
     auto *box = new QComboBox(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setEditable(false);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Sized once by its minimum contents length: measuring every entry again on each insert would
+    // make a list of a full medium's 2,200 reports take seconds to fill.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(DefaultListChars);
     return box;
 }
 
@@ -98,6 +109,21 @@ void PrintActiveReportTab(TReportPageControl *pc, TfrmPrintPreview *preview, QPr
         return;
     PrintReportLines(tab->Text()->Lines(), !lineModeOnly && tab->BlockMode(), preview, bar,
                      printButton, every);
+}
+
+void FillReportText(TReportMemo *memo, const QStringList &lines)
+{
+    QPointer<TReportMemo> text(memo);
+    if (lines.size() <= FillChunkLines) {
+        text->SetLines(lines);
+        return;
+    }
+    text->SetLines(lines.mid(0, FillChunkLines));
+    for (qsizetype i = FillChunkLines; i < lines.size() && text; i += FillChunkLines) {
+        QCoreApplication::processEvents();
+        if (text)
+            text->appendPlainText(lines.mid(i, FillChunkLines).join(u'\n'));
+    }
 }
 
 QDate SettingDate(const QString &text)

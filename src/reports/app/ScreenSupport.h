@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QProgressBar;
 class QWidget;
+class TReportMemo;
 class TReportPageControl;
 class TfrmPrintPreview;
 
@@ -48,6 +49,10 @@ void PrintActiveReportTab(TReportPageControl *pc, TfrmPrintPreview *preview, QPr
 // Lays lines out in the preview window and shows it, as PrintActiveReportTab does for a tab.
 void PrintReportLines(const QStringList &lines, bool blockMode, TfrmPrintPreview *preview,
                       QProgressBar *bar, QAbstractButton *printButton, int every);
+
+// Puts lines into a report text control; a long text goes in in parts with the window repainted
+// between them, so a report of a whole medium does not freeze it.
+void FillReportText(TReportMemo *memo, const QStringList &lines);
 
 // The date of a "dd-mm-yyyy" setting; an invalid date when the text is not one.
 QDate SettingDate(const QString &text);

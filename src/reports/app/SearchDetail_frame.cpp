@@ -307,7 +307,7 @@ void TframeSearchDetail::BitBtn1Click()
             return;
         if (!caption.isEmpty())
             pc->setTabText(pc->indexOf(tab), caption);
-        tab->Text()->SetLines(out.Result);
+        FillReportText(tab->Text(), out.Result);
         if (list && out.ReceiptListShown) {
             for (const QString &entry : std::as_const(out.Receipts)) {
                 auto *item = new QListWidgetItem(entry.section(u'|', 0, 0), list);

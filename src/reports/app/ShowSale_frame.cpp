@@ -138,11 +138,12 @@ void TframeShowSale::ShowReportLists()
         cbxParTo->clear();
         return;
     }
-    for (const QString &entry : reports) {
-        const QString number = ScanEntryNumber(entry);
-        cbxRepFrom->addItem(number);
-        cbxRepTo->addItem(number);
-    }
+    QStringList numbers;
+    numbers.reserve(reports.size());
+    for (const QString &entry : reports)
+        numbers << ScanEntryNumber(entry);
+    cbxRepFrom->addItems(numbers);
+    cbxRepTo->addItems(numbers);
     cbxRepFrom->setCurrentIndex(cbxRepFrom->count() - 1);
     cbxRepTo->setCurrentIndex(cbxRepTo->count() - 1);
     FillReceiptLists();
@@ -211,7 +212,7 @@ void TframeShowSale::BitBtn1Click()
     // A file that cannot be read ends the text; what was read before it is shown.
     const auto show = qScopeGuard([&tab, &lines] {
         if (tab)
-            tab->Text()->SetLines(lines);
+            FillReportText(tab->Text(), lines);
     });
     BuildSalesBrowse(request, lines, ScreenProgress(nullptr, never, PumpEveryFiles));
 }
