@@ -116,6 +116,7 @@ private:
     const int fTotalDays;
     const TBlowfish_cipher fCipher;
     int fDayIndex = 0;
+    QDate fCurrencyChange;
     QList<TMediumLabelInfo> fLabels;
 };
 
@@ -127,8 +128,11 @@ TDayOptions TPrinterWriter::DayOptions(int dayIndex)
     day.Cancelled = fRandom.Chance(30) ? int(fRandom.Range(1, 2)) : 0;
     day.RamCleared = dayIndex > 0 && fRandom.Range(0, 999) < RamClearPercentPerMille;
     if (fOptions.SecondCurrency && dayIndex >= fTotalDays / 2) {
+        // The entry keeps the day the currency changed.
+        if (!fCurrencyChange.isValid())
+            fCurrencyChange = fGenerator.NextDate();
         day.Currency = u"EUR"_s;
-        day.CurrencyEntry = fOptions.FirstDate.addDays(fTotalDays / 2).toString(u"dd-MM-yyyy"_s) + u" 00:00"_s;
+        day.CurrencyEntry = fCurrencyChange.toString(u"dd-MM-yyyy"_s) + u" 00:00"_s;
     }
     if (fOptions.RateChange && dayIndex >= fTotalDays * 2 / 3)
         day.Rates[1] = RateAfterChangeB;
