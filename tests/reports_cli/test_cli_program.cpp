@@ -1,0 +1,56 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include "CliFixture.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int ProgramTimeoutMs = 30000;
+
+} // namespace
+
+// The built program: UTF-8 on stdout, and on stderr nothing but the one error line (no progress
+// when stderr is not a terminal, no notes of Qt's platform layer).
+class CliProgramTest : public CliTest
+{
+protected:
+    TCliRun Program(const QStringList &args) const
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"PELVARO_SETTINGS"_s, Path(u"settings.conf"_s));
+        env.remove(u"QT_QPA_PLATFORM"_s);
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(PELVARO_BIN_DIR) + u"/src/reports/cli/lumeno-cli"_s, args);
+        TCliRun run;
+        if (!process.waitForFinished(ProgramTimeoutMs))
+            return run;
+        run.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.Out = QString::fromUtf8(process.readAllStandardOutput());
+        run.Err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+};
+
+TEST_F(CliProgramTest, WritesUtf8ReportsAndKeepsStderrForErrors)
+{
+    const TCliRun media = Program({u"media"_s});
+    EXPECT_EQ(media.Status, 0);
+    EXPECT_TRUE(media.Out.contains(u"Folder raportów: "_s)) << media.Out;
+    EXPECT_TRUE(media.Err.isEmpty()) << media.Err;
+
+    const QString pdf = Path(u"verify.pdf"_s);
+    const TCliRun verify = Program({u"verify"_s, u"--medium"_s, u"1"_s, u"--pdf"_s, pdf});
+    EXPECT_EQ(verify.Status, 0);
+    EXPECT_TRUE(verify.Err.isEmpty()) << verify.Err;
+    EXPECT_TRUE(QFile::exists(pdf));
+
+    const TCliRun wrong = Program({u"info"_s, u"--medium"_s, u"9"_s});
+    EXPECT_EQ(wrong.Status, 1);
+    EXPECT_TRUE(wrong.Out.isEmpty());
+    EXPECT_EQ(wrong.Err, u"lumeno-cli: Drukarka "_s + Device() + u" nie ma nośnika 009 w folderze raportów "_s +
+                             QDir::toNativeSeparators(Root() + u'/') + u".\n"_s);
+}
