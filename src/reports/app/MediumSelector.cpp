@@ -30,6 +30,7 @@ constexpr int NoRepTo = 0;
 const QDate NoDateFrom(9999, 12, 31);
 const QDate NoDateTo(2000, 1, 1);
 const QString NoContents = u"-"_s;
+constexpr int MediumListChars = 5;
 
 void Pump()
 {
@@ -58,7 +59,7 @@ TMediumSelector::TMediumSelector(TDF_Params &params, TSelectorSetup setup, QWidg
     cbxFiscalDevice = FixedList("cbxFiscalDevice", this);
     cbxDisc = FixedList("cbxDisc", this);
     cbxFiscalDevice->setMinimumContentsLength(CashRegisterLength);
-    cbxDisc->setMinimumContentsLength(3);
+    cbxDisc->setMinimumContentsLength(MediumListChars);
 
     const auto button = [this](const char *name, const QString &text, QStyle::StandardPixmap icon) {
         auto *b = new QToolButton(this);
@@ -66,7 +67,8 @@ TMediumSelector::TMediumSelector(TDF_Params &params, TSelectorSetup setup, QWidg
         b->setText(text);
         b->setToolTip(text);
         b->setIcon(style()->standardIcon(icon));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setAutoRaise(false);
         return b;
     };
     SpeedButton3 = button("SpeedButton3", u"Odczytaj ponownie"_s, QStyle::SP_BrowserReload);

@@ -143,6 +143,7 @@ void TframeMonthReport::BuildControls()
     SpeedButton1->setIcon(LumenoIcon(u"Print"_s));
     SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     SpeedButton1->setEnabled(false);
+    SpeedButton1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     chbNewPage = new QCheckBox(u"Nowa zakładka"_s, Body());
     chbNewPage->setObjectName(u"chbNewPage"_s);
     Button1 = new QPushButton(u"Przerwij"_s, Body());

@@ -163,6 +163,7 @@ void TframeSearchDetail::BuildControls()
     SpeedButton1->setIcon(LumenoIcon(u"Print"_s));
     SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     SpeedButton1->setEnabled(false);
+    SpeedButton1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     right->addWidget(chbParagon);
     right->addWidget(chbNewPage);
     right->addWidget(BitBtn1);

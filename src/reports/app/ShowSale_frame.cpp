@@ -107,6 +107,7 @@ void TframeShowSale::BuildControls()
     SpeedButton1->setIcon(LumenoIcon(u"Print"_s));
     SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     SpeedButton1->setEnabled(false);
+    SpeedButton1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     chbNewPage = new QCheckBox(u"Nowa zakładka"_s, Body());
     chbNewPage->setObjectName(u"chbNewPage"_s);
     actions->addWidget(BitBtn1);
