@@ -65,7 +65,7 @@ void SyncFolderChain(const QString &file, int depth)
 
 QString CurrentMedium(const TDF_Params &params)
 {
-    const QString medium = params.CurrentDiskDirectory();
+    QString medium = params.CurrentDiskDirectory();
     if (medium.isEmpty())
         throw TAppError(u"Nie wybrano nośnika"_s);
     return medium;
