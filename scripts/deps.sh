@@ -4,6 +4,7 @@ PELVARO_DEPS=(
     qt6-base-dev qt6-serialport-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libssl-dev zlib1g-dev
     socat poppler-utils fonts-liberation fonts-dejavu-core
+    clang-tidy-14 cppcheck python3
     clang-14 libclang-rt-14-dev llvm-14
 )
 
