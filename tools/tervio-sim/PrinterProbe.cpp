@@ -324,6 +324,8 @@ QStringList TProbe::Run()
     if (fOptions.ConnectTimeoutMs > 0) {
         TPrinterExchange(fPort, fCodec, fOptions.AnswerTimeoutMs)
             .Connect(CmdPcTime, fCodec.Bare(CmdPcTime), PcTimeAnswerSize, fOptions.ConnectTimeoutMs, SilenceMs);
+    } else {
+        Step(u"0x7FFF przed pierwszą odpowiedzią"_s, fCodec.Bare(CmdRepeat), {});
     }
     LinkLayer();
     MediumChecks();
