@@ -44,10 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString longPeriod = u"w okresie od 01-03-2012 do 31-03-2012"_s;
     TSearchOutput out;
     out.ReceiptListShown = flags & ReceiptListBit;
-    SearchByName(text, symbol, rate, name, longPeriod, flags & PrinterNameBit, flags & WholeNameBit, file, out);
-    SearchByName(text, {}, {}, name, longPeriod, flags & PrinterNameBit, flags & WholeNameBit, file, out);
-    SearchBySymbol(text, symbol, longPeriod, file, out);
-    SearchByRate(text, rate, u"od 01-03-2012 do 31-03-2012"_s, file, out);
+    // A daily report block cut short stops a search with a message naming the file.
+    const auto guarded = [](const auto &search) {
+        try {
+            search();
+        } catch (const TAppError &) {
+        }
+    };
+    const bool printerName = flags & PrinterNameBit;
+    const bool wholeName = flags & WholeNameBit;
+    guarded([&] { SearchByName(text, symbol, rate, name, longPeriod, printerName, wholeName, file, out); });
+    guarded([&] { SearchByName(text, {}, {}, name, longPeriod, printerName, wholeName, file, out); });
+    guarded([&] { SearchBySymbol(text, symbol, longPeriod, file, out); });
+    guarded([&] { SearchByRate(text, rate, u"od 01-03-2012 do 31-03-2012"_s, file, out); });
     FuzzSupport::Count("files", 1);
     return 0;
 }

@@ -1,0 +1,231 @@
+#include <map>
+#include <random>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "FaultRig.h"
+#include "PatientPrinter.h"
+#include "TBlowfish_cipher_class.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace TervioLink;
+
+namespace {
+
+constexpr int AnswerTimeoutMs = 1000;
+constexpr int DefaultKills = 10;
+constexpr int Attempts = 8;
+constexpr int PortPollMs = 5000;        // the archiver looks at the port list every second
+constexpr qsizetype DaySize = 24000;    // a dozen text frames a day
+constexpr quint32 KillSeed = 20121105;
+constexpr int Bursts = 10;
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int KillCount()
+{
+    bool ok = false;
+    const int kills = qEnvironmentVariableIntValue("PELVARO_FAULT_KILLS", &ok);
+    return ok && kills > 0 ? kills : DefaultKills;
+}
+
+class FaultTest : public ::testing::Test
+{
+protected:
+    void StartRig(const QString &archive)
+    {
+        fRig = std::make_unique<TFaultRig>(fTemp.path(), archive);
+        ASSERT_TRUE(fRig->Failure().isEmpty()) << qPrintable(fRig->Failure());
+        ASSERT_TRUE(fRig->StartDaemon()) << qPrintable(fRig->Failure());
+        fPrinter = std::make_unique<TPatientPrinter>(*fRig, AnswerTimeoutMs);
+    }
+    QString Medium() const { return fRig->Archive() + u"ABC_12345678.007/"_s; }
+    QString CopyPath(const TDayCopy &copy) const
+    {
+        return Medium() + copy.Date.toString(u"yyyy/MM/dd/"_s) + u"%1.txt"_s.arg(copy.Report, 4, 10, QChar(u'0'));
+    }
+    // True when the digest file next to path holds the key and the SHA-1 of path's text.
+    bool DigestMatches(const QString &path, const QByteArray &key) const
+    {
+        const QByteArray digest = ReadAll(path.chopped(3) + u"skt"_s);
+        if (digest.size() != EncodedKeySize + Sha1Size + 4 || (!key.isEmpty() && digest.left(EncodedKeySize) != key))
+            return false;
+        const QByteArray sealed = fRig->Codec().Decipher(digest.mid(EncodedKeySize));
+        return sealed == QCryptographicHash::hash(ReadAll(path), QCryptographicHash::Sha1) + QByteArray(4, '\0');
+    }
+    // Every kept copy is whole with a matching digest; no digest anywhere vouches for a text that
+    // is not the whole copy. Returns the kept copies that are not whole.
+    int LostCopies(const std::map<int, TDayCopy> &all, const std::set<int> &kept) const
+    {
+        int lost = 0;
+        for (const int report : kept) {
+            const TDayCopy &copy = all.at(report);
+            const bool whole = ReadAll(CopyPath(copy)) == copy.Text && DigestMatches(CopyPath(copy), copy.EncodedKey);
+            EXPECT_TRUE(whole) << "report " << report;
+            lost += whole ? 0 : 1;
+        }
+        for (QDirIterator it(Medium(), {u"*.skt"_s}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString skt = it.next();
+            const QString text = skt.chopped(3) + u"txt"_s;
+            if (!DigestMatches(text, {}))
+                continue;
+            const int report = QFileInfo(text).baseName().toInt();
+            EXPECT_TRUE(all.count(report) && ReadAll(text) == all.at(report).Text)
+                << "a valid digest over an incomplete copy: " << qPrintable(text);
+        }
+        return lost;
+    }
+
+    QTemporaryDir fTemp;
+    std::unique_ptr<TFaultRig> fRig;
+    std::unique_ptr<TPatientPrinter> fPrinter;
+};
+
+} // namespace
+
+TEST_F(FaultTest, ArchiverKilledAtRandomPointsLosesNoKeptCopy)
+{
+    StartRig(fTemp.filePath(u"archive/"_s));
+    const int kills = KillCount();
+    const int days = kills + kills / 4 + 2;
+    constexpr int FramesPerDay = int(DaySize / MaxTextPayload) + 6;
+    std::mt19937 random(KillSeed);
+    std::uniform_int_distribution<qint64> when(2, qint64(days) * FramesPerDay - 2);
+    std::set<qint64> killAt;
+    while (int(killAt.size()) < kills)
+        killAt.insert(when(random));
+    std::bernoulli_distribution afterAnswer(0.5);
+    std::map<qint64, bool> plan;
+    for (const qint64 frame : killAt)
+        plan[frame] = afterAnswer(random);
+
+    int killed = 0;
+    const auto kill = [&] {
+        fRig->KillDaemon();
+        ++killed;
+        ASSERT_TRUE(fRig->StartDaemon()) << qPrintable(fRig->Failure());
+    };
+    // Half of the kills hit the archiver while it handles the frame, half once it has answered.
+    fPrinter->AfterWrite = [&](qint64 frame) {
+        if (plan.count(frame) && !plan[frame])
+            kill();
+    };
+    fPrinter->AfterAnswer = [&](qint64 frame, const QByteArray &) {
+        if (plan.count(frame) && plan[frame])
+            kill();
+    };
+
+    std::map<int, TDayCopy> all;
+    std::set<int> kept;
+    for (int day = 0; day < days || killed < kills; ++day) {
+        const TDayCopy copy = MakeDayCopy(day + 1, QDate(2012, 3, 1).addDays(day), DaySize + day * 97);
+        all[copy.Report] = copy;
+        if (fPrinter->StoreWithRetries(copy, Attempts))
+            kept.insert(copy.Report);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    const int lost = LostCopies(all, kept);
+    std::printf("kills done: %d, copies checked: %d, copies lost: %d\n", killed, int(kept.size()), lost);
+    EXPECT_EQ(killed, kills);
+    EXPECT_EQ(int(kept.size()), int(all.size())) << "the printer gave up on a copy";
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(fPrinter->Mismatches(), 0);
+}
+
+TEST_F(FaultTest, FrameAfterABurstOfRandomBytesIsAnsweredWithinOneFrameTimeout)
+{
+    StartRig(fTemp.filePath(u"archive/"_s));
+    ASSERT_TRUE(fPrinter->OpenMedium());
+    std::mt19937 random(KillSeed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> length(1, 3000);
+    const QByteArray timeRequest = fRig->Codec().Bare(CmdPcTime);
+    const QByteArray timeAnswerStart = QByteArray::fromHex("0201800900AA");
+    for (int burst = 0; burst < Bursts; ++burst) {
+        QByteArray noise(length(random), Qt::Uninitialized);
+        for (char &c : noise)
+            c = char(byte(random));
+        fRig->Printer().Write(noise);
+        // The first try may land in the noise; one answer timeout later the frame timer has
+        // cleared the buffer, so the second try must be answered.
+        const QByteArray first = fPrinter->Exchange(timeRequest);
+        if (first.startsWith(timeAnswerStart))
+            continue;
+        EXPECT_TRUE(fPrinter->Exchange(timeRequest).startsWith(timeAnswerStart)) << "burst " << burst;
+    }
+    EXPECT_TRUE(fPrinter->StoreWithRetries(MakeDayCopy(1, QDate(2012, 3, 1), DaySize), 1));
+}
+
+TEST_F(FaultTest, SerialDeviceRemovedMidTransferIsReopenedAndTheNextTransferSucceeds)
+{
+    StartRig(fTemp.filePath(u"archive/"_s));
+    const TDayCopy copy = MakeDayCopy(1, QDate(2012, 3, 1), DaySize);
+    int frames = 0;
+    fPrinter->AfterAnswer = [&](qint64, const QByteArray &) {
+        if (++frames == 5)
+            fRig->RemoveDevice();
+    };
+    EXPECT_TRUE(fPrinter->OpenMedium());
+    EXPECT_FALSE(fPrinter->StoreCopy(copy));
+    fPrinter->AfterAnswer = {};
+    ASSERT_TRUE(fRig->WaitForLog(u"port zamknięty"_s, PortPollMs)) << qPrintable(fRig->Log());
+    fRig->RestoreDevice();
+    ASSERT_TRUE(fRig->WaitForLog(u"port otwarty"_s, PortPollMs)) << qPrintable(fRig->Log());
+    ASSERT_TRUE(fPrinter->StoreWithRetries(copy, 1));
+    EXPECT_EQ(LostCopies({{1, copy}}, {1}), 0);
+}
+
+TEST_F(FaultTest, FullFileSystemAnswersNoSpaceKeepsWhatWasStoredAndGoesOnOnceFreed)
+{
+    const QString mount = fTemp.filePath(u"small"_s);
+    QDir().mkpath(mount);
+    QProcess mounter;
+    mounter.setProcessChannelMode(QProcess::MergedChannels);
+    mounter.start(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=3m"_s, u"tmpfs"_s, mount});
+    if (!mounter.waitForFinished() || mounter.exitStatus() != QProcess::NormalExit || mounter.exitCode() != 0)
+        GTEST_SKIP() << "a small file system cannot be mounted here (needs root and tmpfs): "
+                     << mounter.readAll().trimmed().constData();
+    const auto unmount = qScopeGuard([&] {
+        fRig.reset();
+        QProcess::execute(u"umount"_s, {mount});
+    });
+    QFile filler(mount + u"/filler"_s);
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    ASSERT_EQ(filler.write(QByteArray(1200 * 1024, 'x')), 1200 * 1024);
+    filler.close();
+    StartRig(mount + u"/archive/"_s);
+
+    std::map<int, TDayCopy> all;
+    std::set<int> kept;
+    int refusal = -1;
+    for (int report = 1; report <= 40 && refusal < 0; ++report) {
+        const TDayCopy copy = MakeDayCopy(report, QDate(2012, 3, 1).addDays(report), 100000);
+        all[report] = copy;
+        if (fPrinter->StoreWithRetries(copy, 1))
+            kept.insert(report);
+        else
+            refusal = fPrinter->LastRefusal();
+    }
+    EXPECT_TRUE(refusal == StateNoSpace || refusal == StateError) << "state " << refusal;
+    EXPECT_FALSE(kept.empty());
+    EXPECT_EQ(LostCopies(all, kept), 0);
+
+    ASSERT_TRUE(QFile::remove(mount + u"/filler"_s));
+    const TDayCopy after = MakeDayCopy(99, QDate(2012, 5, 1), 100000);
+    all[99] = after;
+    EXPECT_TRUE(fPrinter->StoreWithRetries(after, 2));
+    kept.insert(99);
+    EXPECT_EQ(LostCopies(all, kept), 0);
+}
