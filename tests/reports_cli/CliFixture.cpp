@@ -41,6 +41,7 @@ TCliRun CliTest::Run(const QStringList &args) const
     const QString file = Path(u"settings.conf"_s);
     env.Params.Open = [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); };
     env.Params.Clock = &fClock;
+    env.ShowProgress = fShowProgress;
     TCliRun run;
     run.Status = RunLumenoCli(args, out, err, env);
     run.Out = QString::fromUtf8(out.data());

@@ -44,4 +44,5 @@ protected:
     QTemporaryDir fDir;
     TSampleArchive fArchive;
     TFixedClock fClock{QDateTime(QDate(2024, 6, 3), QTime(10, 0))};
+    bool fShowProgress = false;   // as when stderr is a terminal
 };

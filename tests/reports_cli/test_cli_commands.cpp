@@ -273,3 +273,16 @@ TEST_F(CliTest, PdfLaysReportsOutAsThePreviewWould)
         EXPECT_TRUE(file.read(4) == "%PDF");
     }
 }
+
+TEST_F(CliTest, ProgressIsDrawnOnStderrOnlyForATerminal)
+{
+    const QStringList args{u"periodic"_s, u"--medium"_s, u"1"_s};
+    const TCliRun quiet = Run(args);
+    fShowProgress = true;
+    const TCliRun drawn = Run(args);
+    ASSERT_EQ(drawn.Status, 0);
+    EXPECT_TRUE(quiet.Err.isEmpty());
+    EXPECT_EQ(drawn.Out, quiet.Out);
+    EXPECT_TRUE(drawn.Err.startsWith(u"\rRaporty ["_s)) << drawn.Err;
+    EXPECT_TRUE(drawn.Err.endsWith(u"100%\n"_s)) << drawn.Err;
+}

@@ -76,7 +76,7 @@ QString SelectDevice(const QList<TCliMedium> &media, const QString &reportsDir, 
     if (fallback)
         *fallback = false;
     if (!typed.isEmpty()) {
-        const QString device = ParsePrinter(typed);
+        QString device = ParsePrinter(typed);
         if (!hasDevice(device))
             throw TAppError(u"W folderze raportów %1 nie ma nośników drukarki %2."_s.arg(Native(reportsDir), device));
         return device;

@@ -152,6 +152,8 @@ void TCliProgress::Finish()
 {
     if (!fDrawn)
         return;
+    // Builders report the items started, so the bar is completed here.
+    Show(1, 1);
     fErr.write("\n");
     fDrawn = false;
     fLastPercent = -1;

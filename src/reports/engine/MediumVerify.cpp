@@ -103,14 +103,14 @@ public:
     }
 
     // Checks one copy against its digest file; returns the copy's digest when it could be read.
-    std::optional<TDigest> CheckCopy(const QString &path, int report)
+    std::optional<TDigest> CheckCopy(const QString &path, const QString &sealPath, int report)
     {
-        const std::optional<TDigest> digest = Sha1OfFile(path);
+        std::optional<TDigest> digest = Sha1OfFile(path);
         if (!digest) {
             fOut.Findings.append({TCopyFault::Unreadable, report, path});
             return std::nullopt;
         }
-        switch (CheckSeal(DigestFilePath(path), *digest, fCipher)) {
+        switch (CheckSeal(sealPath, *digest, fCipher)) {
         case TSealCheck::Matches:
             ++fOpened;
             break;
@@ -139,29 +139,8 @@ public:
         for (const QString &name : std::as_const(names)) {
             if (!IsSafeLabelFileName(name))
                 continue;
-            const QString path = fFolder + name;
-            const std::optional<TDigest> digest = Sha1OfFile(path);
-            if (!digest) {
-                fOut.Findings.append({TCopyFault::Unreadable, 0, path});
-                continue;
-            }
             ++fOut.LabelsChecked;
-            switch (CheckSeal(LabelDigestPath(fFolder, name), *digest, fCipher)) {
-            case TSealCheck::Matches:
-                ++fOpened;
-                break;
-            case TSealCheck::Differs:
-                ++fOpened;
-                fOut.Findings.append({TCopyFault::Altered, 0, path});
-                break;
-            case TSealCheck::Unopened:
-                ++fUnopened;
-                fOut.Findings.append({TCopyFault::BadDigestFile, 0, path});
-                break;
-            case TSealCheck::Missing:
-                fOut.Findings.append({TCopyFault::NoDigest, 0, path});
-                break;
-            }
+            CheckCopy(fFolder + name, LabelDigestPath(fFolder, name), 0);
         }
     }
 
@@ -270,7 +249,7 @@ TMediumVerifyResult VerifyMedium(const QString &mediumFolder, const QString &cas
         const int report = EntryReport(entries.at(i));
         present[report] = true;
         ++out.ReportsChecked;
-        if (const std::optional<TDigest> digest = verifier.CheckCopy(path, report))
+        if (const std::optional<TDigest> digest = verifier.CheckCopy(path, DigestFilePath(path), report))
             digests.emplace(path, *digest);
     }
     verifier.Step(total, total);
