@@ -9,6 +9,7 @@
 #include "CodePage.h"
 #include "Fixtures.h"
 #include "PeriodicReport.h"
+#include "PeriodicReportMedia.h"
 #include "SalesBrowse.h"
 #include "SearchRun.h"
 #include "TDiskLabel_class.h"
@@ -172,6 +173,27 @@ TEST_F(BuilderTest, ReportRangeNoFilesNoReportsAndInterruption)
     const qsizetype at = stopped.Lines.indexOf(u"Przerwane przez użytkownika."_s);
     ASSERT_GT(at, 0);
     EXPECT_EQ(stopped.Lines[at + 4], u"       Od 14-03-2024 do 15-03-2024"_s) << "summary of the files read";
+}
+
+TEST_F(BuilderTest, ReportOverMediaReadsEarlierMediaFirstAndRefusesAMissingFolder)
+{
+    const TPeriodicRequest r = Request(TPeriodicType::Month);
+    EXPECT_EQ(BuildPeriodicReportOverMedia(r, fRoot.path(), 2).Lines, BuildPeriodicReport(r).Lines)
+        << "the current medium alone is the single-medium report";
+    EXPECT_THROW(BuildPeriodicReportOverMedia(r, fRoot.path(), 1), TAppError) << "medium 001 has no folder";
+
+    WriteDay(fRoot.path() + u"/ABC_12345678.001/"_s, 43, u"13-03-2024"_s);
+    std::vector<int> totals;
+    const TPeriodicResult both = BuildPeriodicReportOverMedia(r, fRoot.path(), 1, [&](int, int total) {
+        totals.push_back(total);
+        return true;
+    });
+    EXPECT_EQ(both.Status, TPeriodicStatus::Built);
+    EXPECT_EQ(totals, (std::vector<int>{4, 4, 4, 4}));
+    EXPECT_TRUE(both.Lines.contains(u"           Nr rap.  Od 43 do 46"_s));
+    const qsizetype first = both.Lines.indexOf(Fx::Right(u"13-03-2024     RAPORT NR"_s, u"0043"_s));
+    ASSERT_GE(first, 0);
+    EXPECT_LT(first, both.Lines.indexOf(Fx::Right(u"14-03-2024     RAPORT NR"_s, u"0044"_s)));
 }
 
 TEST_F(BuilderTest, BrokenFileStopsWithItsName)

@@ -20,8 +20,6 @@ constexpr int MonthsInYear = 12;
 const QString NoReportsText = u"Brak raportów fiskalnych na tym nośniku."_s;
 const QString EarlierMediaQuestion = u"Dane raportu znajdują się na więcej niż jeden nośnik. Czy wygenerować "
                                      u"raport tylko z beżącego nośnika?"_s;
-const QString MixedCurrenciesText = u"Wykonanie raportu miesięcznego jest niemożliwe, gdyż zawiera on sprzedaż w "
-                                    u"różnych walutach. Proszę wykonać raport okresowy wg dat lub wg raportów."_s;
 
 struct TMonth
 {
@@ -107,6 +105,12 @@ int EarlierMediumWithData(const TPeriodicRequest &r)
     return 0;
 }
 
+const TDiskLabel *LabelOf(const TPeriodicRequest &r, int medium)
+{
+    const int ix = r.Labels ? r.Labels->ixOfDisk(medium) : -1;
+    return ix >= 0 ? &r.Labels->Items(ix) : nullptr;
+}
+
 QStringList CollectFiles(const TPeriodicRequest &r)
 {
     QStringList files;
@@ -185,8 +189,6 @@ TPeriodicResult BuildPeriodicReport(const TPeriodicRequest &r, const TProgressFn
         result.Message = NoReportsText;
         return result;
     }
-    const int labelIx = r.Labels ? r.Labels->ixOfDisk(r.MediumNumber) : -1;
-    const TDiskLabel *label = labelIx >= 0 ? &r.Labels->Items(labelIx) : nullptr;
     result.Caption = Caption(r);
 
     result.EarlierMedium = EarlierMediumWithData(r);
@@ -196,14 +198,31 @@ TPeriodicResult BuildPeriodicReport(const TPeriodicRequest &r, const TProgressFn
         return result;
     }
 
-    const QStringList files = CollectFiles(r);
-    if (files.isEmpty()) {
+    TPeriodicResult built = AssemblePeriodicReport(r, {TPeriodicMedium{LabelOf(r, r.MediumNumber), CollectFiles(r)}},
+                                                   progress);
+    built.Caption = result.Caption;
+    built.EarlierMedium = result.EarlierMedium;
+    return built;
+}
+
+TPeriodicResult AssemblePeriodicReport(const TPeriodicRequest &r, const QList<TPeriodicMedium> &media,
+                                       const TProgressFn &progress)
+{
+    TPeriodicResult result;
+    int total = 0;
+    QString lastFile;
+    for (const TPeriodicMedium &m : media) {
+        total += static_cast<int>(m.Files.size());
+        if (!m.Files.isEmpty())
+            lastFile = m.Files.last();
+    }
+    if (total == 0) {
         result.Lines << NoSalesText.toString();
         return result;
     }
     const IClock &clock = r.Clock ? *r.Clock : SystemClock();
     const QDateTime now = clock.Now();
-    const QStringList title = ReportTitle(files.last());
+    const QStringList title = ReportTitle(lastFile);
     const auto header = [&](QStringList &lines) {
         lines += PeriodicHeader(title, now.date(), r.Type, r.Short, r.Month);
     };
@@ -213,7 +232,6 @@ TPeriodicResult BuildPeriodicReport(const TPeriodicRequest &r, const TProgressFn
     TPeriodState state;
     state.BeginPeriod();
     state.Sums.Disk = r.MediumNumber;
-    state.Label = label;
     state.SlotSearchFrom = title.size();
 
     TAssemblyOptions options;
@@ -226,26 +244,33 @@ TPeriodicResult BuildPeriodicReport(const TPeriodicRequest &r, const TProgressFn
     options.TitleLineCount = title.size();
 
     TReportText text;
-    const int total = static_cast<int>(files.size());
-    for (int i = 0; i < total; ++i) {
-        if (progress && !progress(i, total)) {
-            lines << InterruptedText.toString();
-            result.Interrupted = true;
+    int done = 0;
+    for (const TPeriodicMedium &m : media) {
+        state.Label = m.Label;
+        for (const QString &path : m.Files) {
+            if (progress && !progress(done, total)) {
+                lines << InterruptedText.toString();
+                result.Interrupted = true;
+                break;
+            }
+            ++done;
+            text.Load(path);
+            const TRaportFiskalny report = ReadDailyReportHeader(text);
+            if (report.Numer.isEmpty())
+                throw TAppError(u"Plik %1 nie zawiera raportu fiskalnego dobowego."_s.arg(path));
+            if (AddLoadedReport(text, report, state, lines, options) == TAddResult::CurrencyRefused) {
+                result.Status = TPeriodicStatus::MixedCurrencies;
+                result.Message = MixedCurrenciesText.toString();
+                result.Lines = QStringList{result.Message};
+                return result;
+            }
+        }
+        if (result.Interrupted)
             break;
-        }
-        text.Load(files.at(i));
-        const TRaportFiskalny report = ReadDailyReportHeader(text);
-        if (report.Numer.isEmpty())
-            throw TAppError(u"Plik %1 nie zawiera raportu fiskalnego dobowego."_s.arg(files.at(i)));
-        if (AddLoadedReport(text, report, state, lines, options) == TAddResult::CurrencyRefused) {
-            result.Status = TPeriodicStatus::MixedCurrencies;
-            result.Message = MixedCurrenciesText;
-            result.Lines = QStringList{MixedCurrenciesText};
-            return result;
-        }
     }
     if (lines.size() > 1) {
-        state.Sums.AllRAM = label ? label->RAMClearCount : 0;
+        const TDiskLabel *last = LabelOf(r, r.MediumNumber);
+        state.Sums.AllRAM = last ? last->RAMClearCount : 0;
         WriteSummary(lines, r.Short, state.Previous, state.Sums, r.DeviceText, now.time(), state.SlotSearchFrom);
     }
     return result;

@@ -7,7 +7,13 @@
 #include "BuilderTypes.h"
 
 class IClock;
+class TDiskLabel;
 class TDiskLabelList;
+
+// The sentence of a monthly report refused because its sales are in more than one currency.
+inline constexpr QStringView MixedCurrenciesText =
+    u"Wykonanie raportu miesięcznego jest niemożliwe, gdyż zawiera on sprzedaż w "
+    u"różnych walutach. Proszę wykonać raport okresowy wg dat lub wg raportów.";
 
 enum class TPeriodicType { Month = 0, Dates = 1, Reports = 2 };
 
@@ -49,6 +55,19 @@ struct TPeriodicResult
 // Builds the periodic fiscal report of one medium. A file that cannot be read, or a report
 // block cut short, throws TAppError naming the file.
 TPeriodicResult BuildPeriodicReport(const TPeriodicRequest &request, const TProgressFn &progress = {});
+
+// One medium's part of a periodic report: its report files in report order and its label.
+struct TPeriodicMedium
+{
+    const TDiskLabel *Label = nullptr;
+    QStringList Files;
+};
+
+// The report text of the request over media in that order, each report counted with its medium's
+// label; the summary takes the RAM clear count of the label of request.MediumNumber. Fills Lines,
+// Status, Message and Interrupted only. A file that is not a daily report throws TAppError.
+TPeriodicResult AssemblePeriodicReport(const TPeriodicRequest &request, const QList<TPeriodicMedium> &media,
+                                       const TProgressFn &progress = {});
 
 // The header of a periodic report: title lines, today's date, the report's heading and slots.
 QStringList PeriodicHeader(const QStringList &title, const QDate &today, TPeriodicType type, bool isShort,
