@@ -13,7 +13,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "AppResources.h"
 #include "FolderPicker.h"
 #include "Msg.h"
 #include "ProjectUtils.h"
@@ -49,16 +48,7 @@ void TframeAllSales::BuildControls()
     auto *top = new QHBoxLayout;
     layout->addLayout(top);
 
-    RadioGroup1 = new QGroupBox(u" Rodzaj "_s, Body());
-    RadioGroup1->setObjectName(u"RadioGroup1"_s);
-    auto *rodzaj = new QVBoxLayout(RadioGroup1);
-    rbShort = new QRadioButton(u"skrócony"_s, RadioGroup1);
-    rbShort->setObjectName(u"rbShort"_s);
-    rbFull = new QRadioButton(u"pełny"_s, RadioGroup1);
-    rbFull->setObjectName(u"rbFull"_s);
-    rbFull->setChecked(true);
-    rodzaj->addWidget(rbShort);
-    rodzaj->addWidget(rbFull);
+    RadioGroup1 = FormGroup(Body(), rbShort, rbFull);
     top->addWidget(RadioGroup1, 0, Qt::AlignTop);
 
     auto *wizard = new QGridLayout;
@@ -101,13 +91,7 @@ void TframeAllSales::BuildControls()
     buttons->addWidget(CaptionLabel(u"Nośnik:"_s, lbDisk, Body()));
     buttons->addWidget(lbDisk);
     buttons->addStretch(1);
-    SpeedButton2 = new QToolButton(Body());
-    SpeedButton2->setObjectName(u"SpeedButton2"_s);
-    SpeedButton2->setText(u"Drukuj"_s);
-    SpeedButton2->setToolTip(u"Drukuj raport aktywnej zakładki"_s);
-    SpeedButton2->setIcon(LumenoIcon(u"Print"_s));
-    SpeedButton2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    SpeedButton2->setEnabled(false);
+    SpeedButton2 = PrintButton("SpeedButton2", Body());
     buttons->addWidget(SpeedButton2);
     wizard->addLayout(buttons, 2, 0, 1, 4);
     wizard->setColumnStretch(3, 1);
@@ -173,14 +157,7 @@ void TframeAllSales::NextStep(const QString &folder)
     });
     const int medium = fBuilder->CurrentDisk();
     fStop = false;
-    const TProgressFn pump = ScreenProgress(pb, fStop, PumpEveryReports);
-    const TProgressFn progress = [this, pump](int done, int total) {
-        if (done == 0) {
-            Button2->setEnabled(!fStop);
-            pb->show();
-        }
-        return pump(done, total);
-    };
+    const TProgressFn progress = StoppableProgress(pb, fStop, PumpEveryReports, [this] { Button2->setEnabled(!fStop); });
     switch (fBuilder->AddMedium(folder, progress)) {
     case TTotalReportBuilder::TStep::WrongFolder:
         TMsg::Error(fBuilder->ErrorText(), this);

@@ -17,7 +17,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "AppResources.h"
 #include "ArchiveScan.h"
 #include "MediumMonths.h"
 #include "MediumSelector.h"
@@ -36,16 +35,13 @@ constexpr int PumpEveryFiles = 10;
 constexpr int PumpEveryPrintPositions = 10;
 constexpr int ShortIndex = 0;
 constexpr int FullIndex = 1;
-const QString DateFormat = u"dd-MM-yyyy"_s;
-const QString InfoCaption = u"Informacja o nośnikach - nośnik: "_s;
 
-QDateEdit *DatePicker(const char *name, QWidget *parent)
+TSelectorSetup SelectorSetup()
 {
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(DateFormat);
-    d->setCalendarPopup(true);
-    return d;
+    TSelectorSetup setup;
+    setup.DeviceKey = &TDF_Params::ReportCashReg;
+    setup.DiskKey = &TDF_Params::ReportDiskNo;
+    return setup;
 }
 
 void Pump()
@@ -56,29 +52,19 @@ void Pump()
 } // namespace
 
 TframeMonthReport::TframeMonthReport(const TScreenContext &ctx, const IClock *clock)
-    : TReportScreen(ctx.Owner, u"Raporty okresowe"_s, HelpMonthReport), FParams(*ctx.Params),
-      fPreview(ctx.Preview), fClock(clock)
+    : TSelectorScreen(ctx, u"Raporty okresowe"_s, HelpMonthReport, SelectorSetup(), clock), fClock(clock)
 {
     setObjectName(u"TframeMonthReport"_s);
-    TSelectorSetup setup;
-    setup.DeviceKey = &TDF_Params::ReportCashReg;
-    setup.DiskKey = &TDF_Params::ReportDiskNo;
-    fSelector = new TMediumSelector(FParams, setup, Body(), clock);
-    fSelector->SetScreen(Body());
     BuildControls();
     fSelector->RestoreChoices = [this] { RestoreChoices(); };
     fSelector->FillMonths = [this](bool selectRemembered) { FillMonths(selectRemembered); };
     fSelector->ContentsShown = [this] { ShowReportNumbers(); };
-    connect(fSelector, &TMediumSelector::infoRequested, this, [this] { RunGuarded([this] { BitBtn2Click(); }, this); });
-    fSelector->InitSelector(true);
+    StartSelector([this] { BitBtn2Click(); });
 }
 
 void TframeMonthReport::BuildControls()
 {
-    auto *layout = new QVBoxLayout(Body());
-    auto *top = new QHBoxLayout;
-    layout->addLayout(top);
-    top->addWidget(fSelector, 0, Qt::AlignTop);
+    QHBoxLayout *top = BeginLayout();
 
     grpTyp = new QGroupBox(u" Typ "_s, Body());
     grpTyp->setObjectName(u"grpTyp"_s);
@@ -118,40 +104,16 @@ void TframeMonthReport::BuildControls()
     top->addWidget(grpTyp, 0, Qt::AlignTop);
     connect(fTypeButtons, &QButtonGroup::idClicked, this, &TframeMonthReport::RadioButton3Click);
 
-    RadioGroup1 = new QGroupBox(u" Rodzaj "_s, Body());
-    RadioGroup1->setObjectName(u"RadioGroup1"_s);
-    auto *rodzaj = new QVBoxLayout(RadioGroup1);
-    rbShort = new QRadioButton(u"skrócony"_s, RadioGroup1);
-    rbShort->setObjectName(u"rbShort"_s);
-    rbFull = new QRadioButton(u"pełny"_s, RadioGroup1);
-    rbFull->setObjectName(u"rbFull"_s);
-    rbFull->setChecked(true);
-    rodzaj->addWidget(rbShort);
-    rodzaj->addWidget(rbFull);
-    rodzaj->addStretch(1);
+    RadioGroup1 = FormGroup(Body(), rbShort, rbFull);
     top->addWidget(RadioGroup1, 0, Qt::AlignTop);
 
     auto *actions = new QVBoxLayout;
-    BitBtn1 = new QPushButton(u"Pokaż"_s, Body());
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    BitBtn1->setToolTip(u"Generuj raport wg wskazanych parametrów"_s);
-    BitBtn1->setIcon(LumenoIcon(u"MonthReport"_s));
-    SpeedButton1 = new QToolButton(Body());
-    SpeedButton1->setObjectName(u"SpeedButton1"_s);
-    SpeedButton1->setText(u"Drukuj"_s);
-    SpeedButton1->setToolTip(u"Drukuj raport aktywnej zakładki"_s);
-    SpeedButton1->setIcon(LumenoIcon(u"Print"_s));
-    SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    SpeedButton1->setEnabled(false);
-    SpeedButton1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    chbNewPage = new QCheckBox(u"Nowa zakładka"_s, Body());
-    chbNewPage->setObjectName(u"chbNewPage"_s);
+    actions->addWidget(CreateShowButton(u"MonthReport"_s));
+    actions->addWidget(CreatePrintButton());
+    actions->addWidget(CreateNewPageBox());
     Button1 = new QPushButton(u"Przerwij"_s, Body());
     Button1->setObjectName(u"Button1"_s);
     Button1->hide();
-    actions->addWidget(BitBtn1);
-    actions->addWidget(SpeedButton1);
-    actions->addWidget(chbNewPage);
     actions->addWidget(Button1);
     actions->addStretch(1);
     top->addLayout(actions);
@@ -160,16 +122,9 @@ void TframeMonthReport::BuildControls()
     pb = new QProgressBar(Body());
     pb->setObjectName(u"pb"_s);
     pb->hide();
-    layout->addWidget(pb);
-
-    pc = new TReportPageControl(Body());
-    pc->setObjectName(u"pc"_s);
-    layout->addWidget(pc, 1);
-
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn1Click(); }, this); });
+    fLayout->addWidget(pb);
+    EndLayout();
     connect(Button1, &QPushButton::clicked, this, &TframeMonthReport::Button1Click);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton1Click(); }, this); });
-    connect(pc, &TReportPageControl::released, this, [this] { SpeedButton1->setEnabled(pc->count() > 0); });
 }
 
 void TframeMonthReport::RestoreChoices()
@@ -242,8 +197,8 @@ void TframeMonthReport::StoreChoices()
     FParams.SetReportCashReg(fSelector->DeviceText());
     FParams.SetReportDiskNo(fSelector->MediumText());
     FParams.SetReportMonth(cbxMonth->currentText());
-    FParams.SetReportFrom(dtpOd->date().toString(DateFormat));
-    FParams.SetReportTo(dtpDo->date().toString(DateFormat));
+    FParams.SetReportFrom(SettingText(dtpOd->date()));
+    FParams.SetReportTo(SettingText(dtpDo->date()));
     FParams.SetReportNewPage(chbNewPage->isChecked());
     FParams.WriteParams();
 }
@@ -291,14 +246,7 @@ void TframeMonthReport::BitBtn1Click()
     QPointer<TReportTab> tab = pc->TargetTab(chbNewPage->isChecked(), pc->tabText(pc->currentIndex()));
     tab->SetTag(TagBlockMode);
     fStop = false;
-    const TProgressFn pump = ScreenProgress(pb, fStop, PumpEveryFiles);
-    const TProgressFn progress = [this, pump](int done, int total) {
-        if (done == 0) {
-            Button1->show();
-            pb->show();
-        }
-        return pump(done, total);
-    };
+    const TProgressFn progress = StoppableProgress(pb, fStop, PumpEveryFiles, [this] { Button1->show(); });
 
     TPeriodicResult result = BuildPeriodicReport(request, progress);
     if (tab)
@@ -341,10 +289,5 @@ void TframeMonthReport::SpeedButton1Click()
 
 void TframeMonthReport::BitBtn2Click()
 {
-    if (!fSelector->HasMedium())
-        return;
-    TReportTab *tab = pc->TargetTab(chbNewPage->isChecked(), InfoCaption + fSelector->MediumText());
-    tab->SetTag(TagLineMode);
-    SpeedButton1->setEnabled(true);
-    tab->Text()->SetLines(fSelector->MediumInfoLines());
+    ShowMediumInfo();
 }

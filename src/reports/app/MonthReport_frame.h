@@ -1,37 +1,28 @@
 #pragma once
 
-#include "ReportScreen.h"
+#include "SelectorScreen.h"
 
 class QButtonGroup;
-class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
-class QPushButton;
 class QRadioButton;
-class QToolButton;
-class IClock;
-class TMediumSelector;
-class TReportPageControl;
 struct TPeriodicRequest;
 
 // "Raporty okresowe": the periodic fiscal report of one medium for a month, a range of dates or
 // a range of report numbers, short or full, into the screen's tabs.
-class TframeMonthReport : public TReportScreen
+class TframeMonthReport : public TSelectorScreen
 {
     Q_OBJECT
 
 public:
     TframeMonthReport(const TScreenContext &ctx, const IClock *clock = nullptr);
 
-    TMediumSelector *Selector() const { return fSelector; }
-    TReportPageControl *Tabs() const { return pc; }
-
-    void BitBtn1Click();        // "Pokaż"
+    void BitBtn1Click() override;
     void Button1Click();        // "Przerwij"
-    void SpeedButton1Click();   // "Drukuj"
+    void SpeedButton1Click() override;
     void BitBtn2Click();        // "Informacja o nośnikach"
     void RadioButton3Click(int tag);
 
@@ -45,12 +36,9 @@ private:
     int ReportType() const;
     void ShowLines(class TReportTab *tab, const QStringList &lines);
 
-    TDF_Params &FParams;
-    TfrmPrintPreview *fPreview;
     const IClock *fClock;
     bool fStop = false;
 
-    TMediumSelector *fSelector;
     QGroupBox *grpTyp;
     QButtonGroup *fTypeButtons;
     QRadioButton *RadioButton1;
@@ -68,10 +56,6 @@ private:
     QGroupBox *RadioGroup1;
     QRadioButton *rbShort;
     QRadioButton *rbFull;
-    QPushButton *BitBtn1;
-    QToolButton *SpeedButton1;
-    QCheckBox *chbNewPage;
     QPushButton *Button1;
     QProgressBar *pb;
-    TReportPageControl *pc;
 };

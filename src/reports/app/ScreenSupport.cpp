@@ -4,9 +4,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "AppResources.h"
 
 #include "PrintPreviewFrm.h"
 #include "ReportTabs.h"
@@ -18,6 +26,7 @@ namespace {
 // About a tenth of a second of work for the text control between two repaints.
 constexpr qsizetype FillChunkLines = 5000;
 constexpr int DefaultListChars = 8;
+const QString SettingDateFormat = u"dd-MM-yyyy"_s;
 
 } // namespace
 
@@ -50,6 +59,21 @@ TProgressFn ScreenProgress(QProgressBar *bar, const bool &stop, int every)
     };
 }
 
+TProgressFn StoppableProgress(QProgressBar *bar, const bool &stop, int every, const std::function<void()> &onStart)
+{
+    QPointer<QProgressBar> pb(bar);
+    const TProgressFn pump = ScreenProgress(bar, stop, every);
+    return [pb, pump, onStart](int done, int total) {
+        if (done == 0) {
+            if (onStart)
+                onStart();
+            if (pb)
+                pb->show();
+        }
+        return pump(done, total);
+    };
+}
+
 QLabel *CaptionLabel(const QString &text, QWidget *buddy, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -67,6 +91,52 @@ QComboBox *FixedList(const char *name, QWidget *parent)
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(DefaultListChars);
     return box;
+}
+
+QDateEdit *DatePicker(const char *name, QWidget *parent)
+{
+    auto *d = new QDateEdit(parent);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setDisplayFormat(SettingDateFormat);
+    d->setCalendarPopup(true);
+    return d;
+}
+
+QPushButton *ShowButton(const QString &icon, QWidget *parent)
+{
+    auto *button = new QPushButton(u"Pokaż"_s, parent);
+    button->setObjectName(u"BitBtn1"_s);
+    button->setToolTip(u"Generuj raport wg wskazanych parametrów"_s);
+    button->setIcon(LumenoIcon(icon));
+    return button;
+}
+
+QToolButton *PrintButton(const char *name, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(u"Drukuj"_s);
+    button->setToolTip(u"Drukuj raport aktywnej zakładki"_s);
+    button->setIcon(LumenoIcon(u"Print"_s));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setEnabled(false);
+    return button;
+}
+
+QGroupBox *FormGroup(QWidget *parent, QRadioButton *&rbShort, QRadioButton *&rbFull)
+{
+    auto *group = new QGroupBox(u" Rodzaj "_s, parent);
+    group->setObjectName(u"RadioGroup1"_s);
+    auto *layout = new QVBoxLayout(group);
+    rbShort = new QRadioButton(u"skrócony"_s, group);
+    rbShort->setObjectName(u"rbShort"_s);
+    rbFull = new QRadioButton(u"pełny"_s, group);
+    rbFull->setObjectName(u"rbFull"_s);
+    rbFull->setChecked(true);
+    layout->addWidget(rbShort);
+    layout->addWidget(rbFull);
+    layout->addStretch(1);
+    return group;
 }
 
 void PrintReportLines(const QStringList &lines, bool blockMode, TfrmPrintPreview *preview,
@@ -128,5 +198,10 @@ void FillReportText(TReportMemo *memo, const QStringList &lines)
 
 QDate SettingDate(const QString &text)
 {
-    return QDate::fromString(text, u"dd-MM-yyyy"_s);
+    return QDate::fromString(text, SettingDateFormat);
+}
+
+QString SettingText(const QDate &date)
+{
+    return date.toString(SettingDateFormat);
 }

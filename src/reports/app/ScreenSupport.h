@@ -10,8 +10,13 @@
 class QAbstractButton;
 class QDate;
 class QComboBox;
+class QDateEdit;
+class QGroupBox;
 class QLabel;
 class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
 class QWidget;
 class TReportMemo;
 class TReportPageControl;
@@ -34,11 +39,26 @@ private:
 // notice "Przerwij" every `every` items, and stops once stop is set.
 TProgressFn ScreenProgress(QProgressBar *bar, const bool &stop, int every);
 
+// ScreenProgress for a build that can be stopped: on the first item onStart runs and the bar is shown.
+TProgressFn StoppableProgress(QProgressBar *bar, const bool &stop, int every, const std::function<void()> &onStart);
+
 // A caption label placed before a control (its buddy).
 QLabel *CaptionLabel(const QString &text, QWidget *buddy, QWidget *parent);
 
 // A fixed drop-down list (only its own entries).
 QComboBox *FixedList(const char *name, QWidget *parent);
+
+// A date picker with the calendar, showing dates as "dd-mm-yyyy".
+QDateEdit *DatePicker(const char *name, QWidget *parent);
+
+// "Pokaż" (BitBtn1), building the report of the screen's choices, with the screen's picture.
+QPushButton *ShowButton(const QString &icon, QWidget *parent);
+
+// "Drukuj" for the report shown, disabled until there is one.
+QToolButton *PrintButton(const char *name, QWidget *parent);
+
+// The group " Rodzaj " (RadioGroup1): a short (rbShort) or a full (rbFull) report, full chosen.
+QGroupBox *FormGroup(QWidget *parent, QRadioButton *&rbShort, QRadioButton *&rbFull);
 
 // Prints the active tab of pc through the preview window: "Drukuj" disabled meanwhile, the bar
 // shown while laying out (0 .. twice the line count), the window repainted every `every`
@@ -56,3 +76,5 @@ void FillReportText(TReportMemo *memo, const QStringList &lines);
 
 // The date of a "dd-mm-yyyy" setting; an invalid date when the text is not one.
 QDate SettingDate(const QString &text);
+// A date as a "dd-mm-yyyy" setting.
+QString SettingText(const QDate &date);

@@ -19,7 +19,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "AppResources.h"
 #include "MediumSelector.h"
 #include "Msg.h"
 #include "Receipts.h"
@@ -37,12 +36,19 @@ constexpr int PumpEveryPrintPositions = 10;
 constexpr int ResultListWidth = 150;
 constexpr int ResultListRightMargin = 5;
 constexpr int ModeCount = 5;
-const QString DateFormat = u"dd-MM-yyyy"_s;
 const QString NewTabCaption = u"Test..."_s;
-const QString InfoCaption = u"Informacja o nośnikach - nośnik: "_s;
 const QString ResultListName = u"ResultList"_s;
 const QString NameHint = u"Wg nazwy towaru w bazie towarowej drukarki"_s;
 constexpr int EntryRole = Qt::UserRole;
+
+TSelectorSetup SelectorSetup()
+{
+    TSelectorSetup setup;
+    setup.DeviceKey = &TDF_Params::SearchCashReg;
+    setup.DiskKey = &TDF_Params::SearchDiskNo;
+    setup.DiscChange = TSelectorSetup::TDiscChange::Always;
+    return setup;
+}
 
 bool NameMode(int m)
 {
@@ -52,30 +58,19 @@ bool NameMode(int m)
 } // namespace
 
 TframeSearchDetail::TframeSearchDetail(const TScreenContext &ctx, const IClock *clock)
-    : TReportScreen(ctx.Owner, u"Wyszukiwanie sprzedaży"_s, HelpSearchDetail), FParams(*ctx.Params),
-      fPreview(ctx.Preview)
+    : TSelectorScreen(ctx, u"Wyszukiwanie sprzedaży"_s, HelpSearchDetail, SelectorSetup(), clock)
 {
     setObjectName(u"TframeSearchDetail"_s);
-    TSelectorSetup setup;
-    setup.DeviceKey = &TDF_Params::SearchCashReg;
-    setup.DiskKey = &TDF_Params::SearchDiskNo;
-    setup.DiscChange = TSelectorSetup::TDiscChange::Always;
-    fSelector = new TMediumSelector(FParams, setup, Body(), clock);
-    fSelector->SetScreen(Body());
     BuildControls();
     lbNazwa->clear();
     fSelector->RestoreChoices = [this] { RestoreCriteria(); };
     fSelector->ContentsShown = [this] { ShowPeriod(); };
-    connect(fSelector, &TMediumSelector::infoRequested, this, [this] { RunGuarded([this] { SpeedButton4Click(); }, this); });
-    fSelector->InitSelector(true);
+    StartSelector([this] { SpeedButton4Click(); });
 }
 
 void TframeSearchDetail::BuildControls()
 {
-    auto *layout = new QVBoxLayout(Body());
-    auto *top = new QHBoxLayout;
-    layout->addLayout(top);
-    top->addWidget(fSelector, 0, Qt::AlignTop);
+    QHBoxLayout *top = BeginLayout();
 
     RadioGroup1 = new QGroupBox(u" Wyszukaj "_s, Body());
     RadioGroup1->setObjectName(u"RadioGroup1"_s);
@@ -134,15 +129,8 @@ void TframeSearchDetail::BuildControls()
     GroupBox3 = new QGroupBox(u" Okres "_s, Body());
     GroupBox3->setObjectName(u"GroupBox3"_s);
     auto *period = new QGridLayout(GroupBox3);
-    const auto picker = [this](const char *name) {
-        auto *d = new QDateEdit(GroupBox3);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setDisplayFormat(DateFormat);
-        d->setCalendarPopup(true);
-        return d;
-    };
-    dtpOd = picker("dtpOd");
-    dtpDo = picker("dtpDo");
+    dtpOd = DatePicker("dtpOd", GroupBox3);
+    dtpDo = DatePicker("dtpDo", GroupBox3);
     period->addWidget(CaptionLabel(u"od"_s, dtpOd, GroupBox3), 0, 0);
     period->addWidget(dtpOd, 0, 1);
     period->addWidget(CaptionLabel(u"do"_s, dtpDo, GroupBox3), 1, 0);
@@ -150,39 +138,19 @@ void TframeSearchDetail::BuildControls()
     right->addWidget(GroupBox3);
     chbParagon = new QCheckBox(u"Pokaż paragon"_s, Body());
     chbParagon->setObjectName(u"chbParagon"_s);
-    chbNewPage = new QCheckBox(u"Nowa zakładka"_s, Body());
-    chbNewPage->setObjectName(u"chbNewPage"_s);
-    BitBtn1 = new QPushButton(u"Pokaż"_s, Body());
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    BitBtn1->setToolTip(u"Generuj raport wg wskazanych parametrów"_s);
-    BitBtn1->setIcon(LumenoIcon(u"SearchDetail"_s));
-    SpeedButton1 = new QToolButton(Body());
-    SpeedButton1->setObjectName(u"SpeedButton1"_s);
-    SpeedButton1->setText(u"Drukuj"_s);
-    SpeedButton1->setToolTip(u"Drukuj raport aktywnej zakładki"_s);
-    SpeedButton1->setIcon(LumenoIcon(u"Print"_s));
-    SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    SpeedButton1->setEnabled(false);
-    SpeedButton1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     right->addWidget(chbParagon);
-    right->addWidget(chbNewPage);
-    right->addWidget(BitBtn1);
-    right->addWidget(SpeedButton1);
+    right->addWidget(CreateNewPageBox());
+    right->addWidget(CreateShowButton(u"SearchDetail"_s));
+    right->addWidget(CreatePrintButton());
     right->addStretch(1);
     top->addLayout(right);
-
-    pc = new TReportPageControl(Body());
-    pc->setObjectName(u"pc"_s);
-    layout->addWidget(pc, 1);
+    EndLayout();
 
     connect(fModes, &QButtonGroup::idClicked, this, [this](int tag) {
         RadioGroup1->setProperty("Tag", tag);
         RadioGroup1Click();
     });
     connect(edName, &QLineEdit::textChanged, this, [this](const QString &text) { lbNazwa->setText(NormalizePrinterName(text)); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn1Click(); }, this); });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton1Click(); }, this); });
-    connect(pc, &TReportPageControl::released, this, [this] { SpeedButton1->setEnabled(pc->count() > 0); });
 }
 
 void TframeSearchDetail::RestoreCriteria()
@@ -234,8 +202,8 @@ void TframeSearchDetail::StoreCriteria()
 {
     FParams.SetSearchCashReg(fSelector->DeviceText());
     FParams.SetSearchDiskNo(fSelector->MediumText());
-    FParams.SetSearchFrom(dtpOd->date().toString(DateFormat));
-    FParams.SetSearchTo(dtpDo->date().toString(DateFormat));
+    FParams.SetSearchFrom(SettingText(dtpOd->date()));
+    FParams.SetSearchTo(SettingText(dtpDo->date()));
     FParams.SetSearchNewPage(chbNewPage->isChecked());
     FParams.SetSearchPTU(edPTU->text());
     FParams.SetSearchStPTU(cbxPTU->currentText());
@@ -338,7 +306,7 @@ void TframeSearchDetail::SpeedButton4Click()
     TReportTab *tab = TargetTab();
     if (QListWidget *list = ResultList(tab))
         list->hide();
-    pc->setTabText(pc->indexOf(tab), InfoCaption + fSelector->MediumText());
+    pc->setTabText(pc->indexOf(tab), MediumInfoCaption());
     SpeedButton1->setEnabled(true);
     tab->Text()->SetLines(fSelector->MediumInfoLines());
 }

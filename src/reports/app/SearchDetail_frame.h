@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "ReportScreen.h"
+#include "SelectorScreen.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -12,31 +12,23 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPushButton;
-class QRadioButton;
-class QToolButton;
-class IClock;
-class TMediumSelector;
-class TReportPageControl;
 class TReportTab;
 
 // "Wyszukiwanie sprzedaży": the sales of an item by name, in a PTU letter or at a PTU rate over a
 // period of one medium; optionally the matching receipts listed beside the text.
-class TframeSearchDetail : public TReportScreen
+class TframeSearchDetail : public TSelectorScreen
 {
     Q_OBJECT
 
 public:
     TframeSearchDetail(const TScreenContext &ctx, const IClock *clock = nullptr);
 
-    TMediumSelector *Selector() const { return fSelector; }
-    TReportPageControl *Tabs() const { return pc; }
     // The receipt list of a result tab.
     static QListWidget *ResultList(const TReportTab *tab);
 
-    void BitBtn1Click();        // "Pokaż"
+    void BitBtn1Click() override;
     void RadioGroup1Click();
-    void SpeedButton1Click();   // "Drukuj"
+    void SpeedButton1Click() override;
     void SpeedButton4Click();   // "Informacja o nośnikach"
     void ResultListClick(QListWidget *list);
 
@@ -49,11 +41,8 @@ private:
     // The active tab, or a new result tab with its receipt list ("Nowa zakładka" or no tab).
     TReportTab *TargetTab();
 
-    TDF_Params &FParams;
-    TfrmPrintPreview *fPreview;
     QStringList FTitle;
 
-    TMediumSelector *fSelector;
     QGroupBox *RadioGroup1;
     QButtonGroup *fModes;
     QLineEdit *edName;
@@ -66,8 +55,4 @@ private:
     QDateEdit *dtpOd;
     QDateEdit *dtpDo;
     QCheckBox *chbParagon;
-    QCheckBox *chbNewPage;
-    QPushButton *BitBtn1;
-    QToolButton *SpeedButton1;
-    TReportPageControl *pc;
 };

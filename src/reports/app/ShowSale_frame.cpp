@@ -12,7 +12,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "AppResources.h"
 #include "ArchiveScan.h"
 #include "MediumSelector.h"
 #include "Msg.h"
@@ -29,35 +28,32 @@ constexpr int PumpEveryFiles = 10;
 constexpr int PumpEveryPrintPositions = 10;
 constexpr int RepFromTag = 0;
 constexpr int RepToTag = 1;
-const QString InfoCaption = u"Informacja o nośnikach - nośnik: "_s;
 const QString ReportPrefix = u"RF: "_s;
 
-} // namespace
-
-TframeShowSale::TframeShowSale(const TScreenContext &ctx, const IClock *clock)
-    : TReportScreen(ctx.Owner, u"Przeglądanie sprzedaży"_s, HelpShowSale), fParams(*ctx.Params),
-      fPreview(ctx.Preview)
+TSelectorSetup SelectorSetup()
 {
-    setObjectName(u"TframeShowSale"_s);
     TSelectorSetup setup;
     setup.DeviceKey = &TDF_Params::SearchCashReg;
     setup.DiskKey = &TDF_Params::ReportDiskNo;
     setup.DeviceChange = TSelectorSetup::TDeviceChange::RefillMedia;
-    fSelector = new TMediumSelector(fParams, setup, Body(), clock);
-    fSelector->SetScreen(Body());
+    return setup;
+}
+
+} // namespace
+
+TframeShowSale::TframeShowSale(const TScreenContext &ctx, const IClock *clock)
+    : TSelectorScreen(ctx, u"Przeglądanie sprzedaży"_s, HelpShowSale, SelectorSetup(), clock)
+{
+    setObjectName(u"TframeShowSale"_s);
     BuildControls();
-    fSelector->RestoreChoices = [this] { chbNewPage->setChecked(fParams.ReportNewPage()); };
+    fSelector->RestoreChoices = [this] { chbNewPage->setChecked(FParams.ReportNewPage()); };
     fSelector->ContentsShown = [this] { ShowReportLists(); };
-    connect(fSelector, &TMediumSelector::infoRequested, this, [this] { RunGuarded([this] { SpeedButton4Click(); }, this); });
-    fSelector->InitSelector(true);
+    StartSelector([this] { SpeedButton4Click(); });
 }
 
 void TframeShowSale::BuildControls()
 {
-    auto *layout = new QVBoxLayout(Body());
-    auto *top = new QHBoxLayout;
-    layout->addLayout(top);
-    top->addWidget(fSelector, 0, Qt::AlignTop);
+    QHBoxLayout *top = BeginLayout();
 
     GroupBox3 = new QGroupBox(u" Raport fiskalny "_s, Body());
     GroupBox3->setObjectName(u"GroupBox3"_s);
@@ -96,37 +92,17 @@ void TframeShowSale::BuildControls()
     top->addWidget(GroupBox3, 0, Qt::AlignTop);
 
     auto *actions = new QVBoxLayout;
-    BitBtn1 = new QPushButton(u"Pokaż"_s, Body());
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    BitBtn1->setToolTip(u"Generuj raport wg wskazanych parametrów"_s);
-    BitBtn1->setIcon(LumenoIcon(u"SearchDetail"_s));
-    SpeedButton1 = new QToolButton(Body());
-    SpeedButton1->setObjectName(u"SpeedButton1"_s);
-    SpeedButton1->setText(u"Drukuj"_s);
-    SpeedButton1->setToolTip(u"Drukuj raport aktywnej zakładki"_s);
-    SpeedButton1->setIcon(LumenoIcon(u"Print"_s));
-    SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    SpeedButton1->setEnabled(false);
-    SpeedButton1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    chbNewPage = new QCheckBox(u"Nowa zakładka"_s, Body());
-    chbNewPage->setObjectName(u"chbNewPage"_s);
-    actions->addWidget(BitBtn1);
-    actions->addWidget(SpeedButton1);
-    actions->addWidget(chbNewPage);
+    actions->addWidget(CreateShowButton(u"SearchDetail"_s));
+    actions->addWidget(CreatePrintButton());
+    actions->addWidget(CreateNewPageBox());
     actions->addStretch(1);
     top->addLayout(actions);
     top->addStretch(1);
-
-    pc = new TReportPageControl(Body());
-    pc->setObjectName(u"pc"_s);
-    layout->addWidget(pc, 1);
+    EndLayout();
 
     for (QComboBox *box : {cbxRepFrom, cbxRepTo})
         connect(box, &QComboBox::activated, this, [this, box] { RunGuarded([this, box] { cbxRepFromChange(box); }, this); });
     connect(CheckBox1, &QCheckBox::clicked, this, &TframeShowSale::CheckBox1Click);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn1Click(); }, this); });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton1Click(); }, this); });
-    connect(pc, &TReportPageControl::released, this, [this] { SpeedButton1->setEnabled(pc->count() > 0); });
 }
 
 void TframeShowSale::ShowReportLists()
@@ -220,12 +196,7 @@ void TframeShowSale::BitBtn1Click()
 
 void TframeShowSale::SpeedButton4Click()
 {
-    if (!fSelector->HasMedium())
-        return;
-    TReportTab *tab = pc->TargetTab(chbNewPage->isChecked(), InfoCaption + fSelector->MediumText());
-    tab->SetTag(TagLineMode);
-    SpeedButton1->setEnabled(true);
-    tab->Text()->SetLines(fSelector->MediumInfoLines());
+    ShowMediumInfo();
 }
 
 void TframeShowSale::SpeedButton1Click()

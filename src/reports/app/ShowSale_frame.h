@@ -1,33 +1,25 @@
 #pragma once
 
-#include "ReportScreen.h"
+#include "SelectorScreen.h"
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QPushButton;
-class QToolButton;
-class IClock;
-class TMediumSelector;
-class TReportPageControl;
 
 // "Przeglądanie sprzedaży": the stored receipts between two chosen receipts of one medium, or
 // only the daily reports of a range of reports, as printed, in the screen's tabs.
-class TframeShowSale : public TReportScreen
+class TframeShowSale : public TSelectorScreen
 {
     Q_OBJECT
 
 public:
     TframeShowSale(const TScreenContext &ctx, const IClock *clock = nullptr);
 
-    TMediumSelector *Selector() const { return fSelector; }
-    TReportPageControl *Tabs() const { return pc; }
-
-    void BitBtn1Click();                    // "Pokaż"
+    void BitBtn1Click() override;
     void cbxRepFromChange(QComboBox *from); // either report list changed
     void CheckBox1Click();                  // "Pokaż tylko raporty"
-    void SpeedButton1Click();               // "Drukuj"
+    void SpeedButton1Click() override;
     void SpeedButton4Click();               // "Informacja o nośnikach"
 
 private:
@@ -35,10 +27,6 @@ private:
     void ShowReportLists();
     void FillReceiptLists();
 
-    TDF_Params &fParams;
-    TfrmPrintPreview *fPreview;
-
-    TMediumSelector *fSelector;
     QGroupBox *GroupBox3;
     QComboBox *cbxRepFrom;
     QComboBox *cbxRepTo;
@@ -48,8 +36,4 @@ private:
     QLabel *lbTo;
     QComboBox *cbxParForm;
     QComboBox *cbxParTo;
-    QPushButton *BitBtn1;
-    QToolButton *SpeedButton1;
-    QCheckBox *chbNewPage;
-    TReportPageControl *pc;
 };

@@ -1,0 +1,82 @@
+#include "SelectorScreen.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "MediumSelector.h"
+#include "Msg.h"
+#include "ReportTabs.h"
+#include "ScreenSupport.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+TSelectorScreen::TSelectorScreen(const TScreenContext &ctx, const QString &heading, int helpContext,
+                                 const TSelectorSetup &setup, const IClock *clock)
+    : TReportScreen(ctx.Owner, heading, helpContext), FParams(*ctx.Params), fPreview(ctx.Preview)
+{
+    fSelector = new TMediumSelector(FParams, setup, Body(), clock);
+    fSelector->SetScreen(Body());
+}
+
+QHBoxLayout *TSelectorScreen::BeginLayout()
+{
+    fLayout = new QVBoxLayout(Body());
+    auto *top = new QHBoxLayout;
+    fLayout->addLayout(top);
+    top->addWidget(fSelector, 0, Qt::AlignTop);
+    return top;
+}
+
+QPushButton *TSelectorScreen::CreateShowButton(const QString &icon)
+{
+    BitBtn1 = ShowButton(icon, Body());
+    return BitBtn1;
+}
+
+QToolButton *TSelectorScreen::CreatePrintButton()
+{
+    SpeedButton1 = PrintButton("SpeedButton1", Body());
+    SpeedButton1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return SpeedButton1;
+}
+
+QCheckBox *TSelectorScreen::CreateNewPageBox()
+{
+    chbNewPage = new QCheckBox(u"Nowa zakładka"_s, Body());
+    chbNewPage->setObjectName(u"chbNewPage"_s);
+    return chbNewPage;
+}
+
+void TSelectorScreen::EndLayout()
+{
+    pc = new TReportPageControl(Body());
+    pc->setObjectName(u"pc"_s);
+    fLayout->addWidget(pc, 1);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunGuarded([this] { BitBtn1Click(); }, this); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton1Click(); }, this); });
+    connect(pc, &TReportPageControl::released, this, [this] { SpeedButton1->setEnabled(pc->count() > 0); });
+}
+
+void TSelectorScreen::StartSelector(const std::function<void()> &infoClick)
+{
+    connect(fSelector, &TMediumSelector::infoRequested, this, [this, infoClick] { RunGuarded(infoClick, this); });
+    fSelector->InitSelector(true);
+}
+
+QString TSelectorScreen::MediumInfoCaption() const
+{
+    return u"Informacja o nośnikach - nośnik: "_s + fSelector->MediumText();
+}
+
+void TSelectorScreen::ShowMediumInfo()
+{
+    if (!fSelector->HasMedium())
+        return;
+    TReportTab *tab = pc->TargetTab(chbNewPage->isChecked(), MediumInfoCaption());
+    tab->SetTag(TagLineMode);
+    SpeedButton1->setEnabled(true);
+    tab->Text()->SetLines(fSelector->MediumInfoLines());
+}
