@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <map>
+#include <numeric>
+#include <vector>
 #include <random>
 #include <set>
 
@@ -100,36 +103,47 @@ TEST_F(FaultTest, ArchiverKilledAtRandomPointsLosesNoKeptCopy)
     StartRig(fTemp.filePath(u"archive/"_s));
     const int kills = KillCount();
     const int days = kills + kills / 4 + 2;
-    constexpr int FramesPerDay = int(DaySize / MaxTextPayload) + 6;
+    // One kill on each of `kills` days chosen at random, at a random frame of that day's
+    // transfer; half of them while the archiver handles the frame, half once it has answered.
+    constexpr int FramesPerDay = int(DaySize / MaxTextPayload) + 4;
     std::mt19937 random(KillSeed);
-    std::uniform_int_distribution<qint64> when(2, qint64(days) * FramesPerDay - 2);
-    std::set<qint64> killAt;
-    while (int(killAt.size()) < kills)
-        killAt.insert(when(random));
+    std::vector<int> order(static_cast<size_t>(days));
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), random);
+    std::uniform_int_distribution<int> frameOf(0, FramesPerDay - 1);
     std::bernoulli_distribution afterAnswer(0.5);
-    std::map<qint64, bool> plan;
-    for (const qint64 frame : killAt)
-        plan[frame] = afterAnswer(random);
+    struct TKill { int Frame; bool AfterAnswer; };
+    std::map<int, TKill> plan;
+    for (int i = 0; i < kills; ++i)
+        plan[order[size_t(i)]] = TKill{frameOf(random), afterAnswer(random)};
 
     int killed = 0;
-    const auto kill = [&] {
+    int today = -1;
+    qint64 firstFrameOfDay = 0;
+    bool killedToday = false;
+    const auto killAt = [&](qint64 frame, bool answered) {
+        const auto it = plan.find(today);
+        if (it == plan.end() || killedToday || it->second.AfterAnswer != answered ||
+            frame - firstFrameOfDay < it->second.Frame)
+            return;
+        killedToday = true;
         fRig->KillDaemon();
         ++killed;
         ASSERT_TRUE(fRig->StartDaemon()) << qPrintable(fRig->Failure());
     };
-    // Half of the kills hit the archiver while it handles the frame, half once it has answered.
     fPrinter->AfterWrite = [&](qint64 frame) {
-        if (plan.count(frame) && !plan[frame])
-            kill();
+        if (today >= 0 && firstFrameOfDay < 0)
+            firstFrameOfDay = frame;
+        killAt(frame, false);
     };
-    fPrinter->AfterAnswer = [&](qint64 frame, const QByteArray &) {
-        if (plan.count(frame) && plan[frame])
-            kill();
-    };
+    fPrinter->AfterAnswer = [&](qint64 frame, const QByteArray &) { killAt(frame, true); };
 
     std::map<int, TDayCopy> all;
     std::set<int> kept;
-    for (int day = 0; day < days || killed < kills; ++day) {
+    for (int day = 0; day < days; ++day) {
+        today = day;
+        firstFrameOfDay = -1;
+        killedToday = false;
         const TDayCopy copy = MakeDayCopy(day + 1, QDate(2012, 3, 1).addDays(day), DaySize + day * 97);
         all[copy.Report] = copy;
         if (fPrinter->StoreWithRetries(copy, Attempts))
