@@ -186,6 +186,14 @@ TEST_F(CliTest, PeriodicReportOverTwoMediaKeepsToTheChosenOneAndSaysSo)
     EXPECT_TRUE(run.Out.contains(u"Od 9 do 9"_s)) << run.Out;
 }
 
+TEST_F(CliTest, PeriodicReportOverAllMediaTakesTheEarlierMediumToo)
+{
+    const TCliRun run = Run({u"periodic"_s, u"--medium"_s, u"2"_s, u"--month"_s, u"2024-01"_s, u"--all-media"_s});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_TRUE(run.Err.isEmpty()) << run.Err;
+    EXPECT_TRUE(run.Out.contains(u"Od 1 do 9"_s)) << run.Out;
+}
+
 TEST_F(CliTest, TotalReportTakesTheMediaFoldersInAnyOrder)
 {
     const TCliRun fromSettings = Run({u"total"_s});

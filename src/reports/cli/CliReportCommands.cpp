@@ -6,6 +6,7 @@
 #include "CliSupport.h"
 #include "Clock.h"
 #include "PeriodicReport.h"
+#include "PeriodicReportMedia.h"
 #include "ProjectUtils.h"
 #include "TDiskLabel_class.h"
 #include "TotalReport.h"
@@ -20,6 +21,7 @@ constexpr auto ToOption = u"to";
 constexpr auto ReportsOption = u"reports";
 constexpr auto ShortOption = u"short";
 constexpr auto MediaDirOption = u"media-dir";
+constexpr auto AllMediaOption = u"all-media";
 
 QString Opt(const char16_t *name)
 {
@@ -86,13 +88,15 @@ int RunPeriodicCommand(TCliContext &context, const QStringList &args)
                       u"Raport okresowy jednego nośnika: miesięczny (--month), wg dat (--from i --to) lub wg numerów "
                       u"raportów (--reports); bez nich miesięczny za ostatni miesiąc nośnika. Gdy dane okresu są "
                       u"także na wcześniejszym nośniku, raport obejmuje tylko wybrany nośnik (jak odpowiedź „Tak” "
-                      u"w programie Lumeno)."_s);
+                      u"w programie Lumeno), a z --all-media wszystkie nośniki okresu, od najwcześniejszego do "
+                      u"wybranego (jak odpowiedź „Nie”)."_s);
     AddMediumOptions(parser);
     parser.Add(Opt(MonthOption), u"Miesiąc raportu, RRRR-MM."_s, u"miesiąc"_s);
     parser.Add(Opt(FromOption), u"Pierwszy dzień okresu, DD-MM-RRRR."_s, u"data"_s);
     parser.Add(Opt(ToOption), u"Ostatni dzień okresu, DD-MM-RRRR."_s, u"data"_s);
     parser.Add(Opt(ReportsOption), u"Zakres numerów raportów dobowych, np. 12-57."_s, u"od-do"_s);
     parser.Add(Opt(ShortOption), u"Raport skrócony (domyślnie pełny)."_s);
+    parser.Add(Opt(AllMediaOption), u"Raport po wszystkich nośnikach okresu, nie tylko po wybranym."_s);
     AddOutputOptions(parser);
     parser.Parse(args);
     if (parser.HelpAsked()) {
@@ -143,10 +147,17 @@ int RunPeriodicCommand(TCliContext &context, const QStringList &args)
     TCliProgress progress(context.Err(), context.ShowProgress(), u"Raporty"_s);
     TPeriodicResult result = BuildPeriodicReport(request, progress.Fn());
     if (result.Status == TPeriodicStatus::AskEarlierMedia) {
-        Warn(context, u"dane okresu są także na nośniku %1; raport obejmuje tylko nośnik %2."_s
-                          .arg(DiskNumberText(result.EarlierMedium), medium.MediumText));
-        request.CurrentMediumOnly = true;
-        result = BuildPeriodicReport(request, progress.Fn());
+        if (parser.IsSet(Opt(AllMediaOption))) {
+            const QString caption = result.Caption;
+            result = BuildPeriodicReportOverMedia(request, context.ReportsDirectory(parser), result.EarlierMedium,
+                                                  progress.Fn());
+            result.Caption = caption;
+        } else {
+            Warn(context, u"dane okresu są także na nośniku %1; raport obejmuje tylko nośnik %2."_s
+                              .arg(DiskNumberText(result.EarlierMedium), medium.MediumText));
+            request.CurrentMediumOnly = true;
+            result = BuildPeriodicReport(request, progress.Fn());
+        }
     }
     progress.Finish();
     if (result.Status == TPeriodicStatus::NoReports || result.Status == TPeriodicStatus::MixedCurrencies)
