@@ -32,7 +32,7 @@ QString RateText(qint64 rate)
 
 QString QuantityText(qint64 thousandths)
 {
-    const QString text = QString::number(thousandths / Thousand);
+    QString text = QString::number(thousandths / Thousand);
     const qint64 fraction = thousandths % Thousand;
     if (fraction == 0)
         return text;
