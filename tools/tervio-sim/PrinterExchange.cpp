@@ -100,7 +100,7 @@ QByteArray TPrinterExchange::PollWhile(quint16 command, const QList<QByteArray> 
     const QByteArray poll = fCodec.Bare(CmdRepeat);
     QDeadlineTimer deadline(timeoutMs);
     for (;;) {
-        const QByteArray answer = Send(command, poll, context + u", 0x7FFF"_s);
+        QByteArray answer = Send(command, poll, context + u", 0x7FFF"_s);
         if (!waiting.contains(answer))
             return answer;
         if (deadline.hasExpired())

@@ -21,6 +21,7 @@ namespace {
 constexpr int ReadChunk = 4096;
 constexpr int WriteTimeoutMs = 5000;
 constexpr useconds_t HangupPauseUs = 1000;
+constexpr size_t PtyNameSize = 128;
 
 // Waits for the descriptor to be ready for `events`; false when the time runs out.
 bool WaitFor(int fd, short events, int timeoutMs)
@@ -45,7 +46,10 @@ TPtyPrinterPort::TPtyPrinterPort()
     ::cfmakeraw(&mode);
     ::tcsetattr(fMaster, TCSANOW, &mode);
     ::fcntl(fMaster, F_SETFL, ::fcntl(fMaster, F_GETFL) | O_NONBLOCK);
-    fSlavePath = QString::fromLocal8Bit(::ptsname(fMaster));
+    char name[PtyNameSize] = {};   // ptsname() returns a shared static buffer
+    if (::ptsname_r(fMaster, name, sizeof name) != 0)
+        throw TAppError(u"Nie można utworzyć pseudoterminala."_s);
+    fSlavePath = QString::fromLocal8Bit(name);
 }
 
 TPtyPrinterPort::~TPtyPrinterPort()

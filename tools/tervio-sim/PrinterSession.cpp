@@ -74,7 +74,7 @@ private:
     void SendReport(const TDayCopy &day, bool partSend);
     void LeaveLeftovers();
     void SendLabel(const TMediumLabelInfo &info);
-    void VerifyStored(quint16 number, QByteArray date, const QByteArray &key, const QByteArray &digest,
+    void VerifyStored(quint16 number, const QByteArray &date, const QByteArray &key, const QByteArray &digest,
                       const QString &context);
     void DiskKey();
 
@@ -248,7 +248,7 @@ void TSession::SendLabel(const TMediumLabelInfo &info)
         VerifyStored(quint16(info.Number), DateField(0, 0, 0), key, digest, context);
 }
 
-void TSession::VerifyStored(quint16 number, QByteArray date, const QByteArray &key, const QByteArray &digest,
+void TSession::VerifyStored(quint16 number, const QByteArray &date, const QByteArray &key, const QByteArray &digest,
                             const QString &context)
 {
     const QByteArray ask = StoredDigestPayload(fOptions.CashRegister, fOptions.DiskNumber, number, date);

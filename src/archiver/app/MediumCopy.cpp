@@ -144,7 +144,7 @@ TMediumCopyResult TMediumCopy::CheckRoom() const
 
 TMediumCopyResult TMediumCopy::RemoveOldCopy(const TTreeProgress &progress) const
 {
-    if (const TMediumCopyResult room = CheckRoom(); room.Step != TMediumCopyStep::Done)
+    if (TMediumCopyResult room = CheckRoom(); room.Step != TMediumCopyStep::Done)
         return room;
     QString reason;
     if (!RemoveTree(fTargetMedium, reason, progress))
@@ -154,7 +154,7 @@ TMediumCopyResult TMediumCopy::RemoveOldCopy(const TTreeProgress &progress) cons
 
 TMediumCopyResult TMediumCopy::Copy(const TTreeProgress &progress) const
 {
-    if (const TMediumCopyResult room = CheckRoom(); room.Step != TMediumCopyStep::Done)
+    if (TMediumCopyResult room = CheckRoom(); room.Step != TMediumCopyStep::Done)
         return room;
     QString reason;
     if (!CopyTree(fSource, fTargetMedium, reason, progress))

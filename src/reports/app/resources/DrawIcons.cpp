@@ -39,8 +39,10 @@ void Sheet(QPainter &p, QRectF r)
     p.setBrush(Paper);
     p.drawRect(r);
     p.setPen(QPen(QColor(150, 150, 160), 1));
-    for (double y = r.top() + 4; y < r.bottom() - 2; y += 3)
+    for (int line = 0; r.top() + 4 + 3 * line < r.bottom() - 2; ++line) {
+        const double y = r.top() + 4 + 3 * line;
         p.drawLine(QPointF(r.left() + 3, y), QPointF(r.right() - 3, y));
+    }
 }
 
 void Magnifier(QPainter &p, const QString &sign)
