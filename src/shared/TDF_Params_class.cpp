@@ -66,10 +66,13 @@ constexpr qsizetype FrameKeyLength = 16;
 constexpr char16_t FirstPrintable = 0x20;
 constexpr char16_t LastPrintable = 0x7E;
 
+#ifdef Q_OS_WIN
 constexpr QStringView RegistryKey = u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Maltorvia\\Pelvaro";
+#else
 constexpr QStringView Organization = u"Maltorvia";
 constexpr QStringView Application = u"Pelvaro";
 constexpr const char *SettingsVariable = "PELVARO_SETTINGS";
+#endif
 
 bool IsPrintableAscii(const QString &text)
 {
@@ -79,11 +82,12 @@ bool IsPrintableAscii(const QString &text)
 }
 
 // The installation's frame cipher key and, when it is unusable, why; never the key itself.
-std::pair<QByteArray, QString> ReadFrameKey(const TSettingsAccess &store)
+std::pair<QByteArray, QString> ReadFrameKey(const TSettingsAccess *store)
 {
     std::optional<QString> key;
     try {
-        key = store.ReadString(vFrameKey);
+        if (store != nullptr)
+            key = store->ReadString(vFrameKey);
     } catch (const TAppError &) {
         return {{}, u"Klucz szyfrowania ramek (wartość „Frame key” w sekcji „Options” ustawień) "
                     u"ma niedozwolony typ danych."_s};
@@ -97,6 +101,15 @@ std::pair<QByteArray, QString> ReadFrameKey(const TSettingsAccess &store)
     if (!IsPrintableAscii(*key))
         return {{}, u"Klucz szyfrowania ramek zawiera znaki spoza drukowalnych znaków ASCII."_s};
     return {key->toLatin1(), {}};
+}
+
+TParamsEnvironment WithDefaults(TParamsEnvironment env)
+{
+    if (!env.Open)
+        env.Open = OpenDefaultSettings;
+    if (env.Clock == nullptr)
+        env.Clock = &SystemClock();
+    return env;
 }
 
 } // namespace
@@ -115,18 +128,35 @@ std::unique_ptr<QSettings> OpenDefaultSettings()
 #endif
 }
 
-TDF_Params::TDF_Params(bool aSarvik, TParamsEnvironment env) : fSarvik(aSarvik), fEnv(std::move(env))
+TDF_Params::TDF_Params(bool aSarvik, TParamsEnvironment env)
+    : fSarvik(aSarvik), fEnv(WithDefaults(std::move(env)))
 {
-    if (!fEnv.Open)
-        fEnv.Open = OpenDefaultSettings;
-    if (fEnv.Clock == nullptr)
-        fEnv.Clock = &SystemClock();
+    Load(nullptr);
     ReadParams();
+}
+
+TDF_Params::TDF_Params(bool aSarvik, TParamsEnvironment env, QString &readError)
+    : fSarvik(aSarvik), fEnv(WithDefaults(std::move(env)))
+{
+    Load(nullptr);
+    readError.clear();
+    try {
+        ReadParams();
+    } catch (const TAppError &e) {
+        readError = e.Message();
+    }
 }
 
 void TDF_Params::ReadParams()
 {
     std::lock_guard guard(fLock);
+    const std::unique_ptr<QSettings> settings = fEnv.Open();
+    const TSettingsAccess store(*settings);
+    Load(&store);
+}
+
+void TDF_Params::Load(const TSettingsAccess *store)
+{
     const QDate today = fEnv.Clock->Today();
     const QDate first(today.year(), today.month(), 1);
     const QString monthStart = first.toString(DateFormat);
@@ -136,10 +166,15 @@ void TDF_Params::ReadParams()
         exeDir = QCoreApplication::applicationDirPath();
     exeDir = QDir::toNativeSeparators(exeDir);
 
-    const std::unique_ptr<QSettings> settings = fEnv.Open();
-    const TSettingsAccess store(*settings);
-    const auto text = [&store](TValueName value, QStringView def) {
-        return store.ReadString(value).value_or(def.toString());
+    // Without a store every value takes its default, as from an empty store.
+    const auto text = [store](TValueName value, QStringView def) {
+        return store ? store->ReadString(value).value_or(def.toString()) : def.toString();
+    };
+    const auto number = [store](TValueName value, int def) {
+        return store ? store->ReadInt(value, def) : def;
+    };
+    const auto flag = [store](TValueName value, bool def) {
+        return store ? store->ReadBool(value, def) : def;
     };
 
     // The archiver needs its key even when a value further on is malformed, so it comes first.
@@ -150,31 +185,31 @@ void TDF_Params::ReadParams()
     if (fReportsDirectory.isEmpty())
         fReportsDirectory = fArchiveDirectory;
     fComPort = text(vComPortRead, {});
-    fFreeDiskSpace = store.ReadInt(vFreeDiskSpace, DefFreeDiskSpace);
+    fFreeDiskSpace = number(vFreeDiskSpace, DefFreeDiskSpace);
     fCurrentCashRegister = text(vCashRegister, {});
     fCurrentDiskDirectory = text(vDiskDirectory, {});
-    fCurrentDiskNumber = store.ReadInt(vDiskNumber, DefDiskNumber);
+    fCurrentDiskNumber = number(vDiskNumber, DefDiskNumber);
     fCurrentReportFile = text(vReportFile, {});
-    fPartReportSendMode = store.ReadBool(vPartReportSendMode, false);
-    fReportType = store.ReadInt(vReportType, 0);
-    fReportMode = store.ReadInt(vReportMode, DefReportMode);
+    fPartReportSendMode = flag(vPartReportSendMode, false);
+    fReportType = number(vReportType, 0);
+    fReportMode = number(vReportMode, DefReportMode);
     fReportCashReg = text(vReportCashReg, {});
     fReportDiskNo = text(vReportDiskNo, {});
     fReportFrom = text(vReportFrom, monthStart);
     fReportTo = text(vReportTo, monthEnd);
-    fReportNewPage = store.ReadBool(vReportNewPage, false);
+    fReportNewPage = flag(vReportNewPage, false);
     fReportMonth = text(vReportMonth, {});
     fSearchCashReg = text(vSearchCashReg, {});
     fSearchDiskNo = text(vSearchDiskNo, {});
     fSearchFrom = text(vSearchFrom, monthStart);
     fSearchTo = text(vSearchTo, monthEnd);
-    fSearchNewPage = store.ReadBool(vSearchNewPage, false);
+    fSearchNewPage = flag(vSearchNewPage, false);
     fSearchPTU = text(vSearchPTU, DefSearchPTU);
     fSearchStPTU = text(vSearchStPTU, DefSearchStPTU);
-    fSearchBy = store.ReadInt(vSearchBy, 0);
+    fSearchBy = number(vSearchBy, 0);
     fSearchStock = text(vSearchStock, {});
-    fSearchByCashName = store.ReadBool(vSearchByCashName, false);
-    fSearchShowParagon = store.ReadBool(vSearchShowParagon, false);
+    fSearchByCashName = flag(vSearchByCashName, false);
+    fSearchShowParagon = flag(vSearchShowParagon, false);
 }
 
 void TDF_Params::WriteParams()

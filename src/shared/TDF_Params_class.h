@@ -9,6 +9,7 @@
 #include <QString>
 
 class IClock;
+class TSettingsAccess;
 
 // Opens the settings store for one ReadParams or WriteParams call.
 using TSettingsFactory = std::function<std::unique_ptr<QSettings>()>;
@@ -49,8 +50,13 @@ public:
     // aSarvik: true in the archiver, false in the reports program; it decides which group
     // WriteParams stores. Reads every value at once.
     explicit TDF_Params(bool aSarvik, TParamsEnvironment env = {});
+    // The same, for a window that must come up with whatever could be read: a value the store
+    // holds with the wrong type leaves it and the values after it at their defaults, and its
+    // Polish message goes into readError (empty when everything was read) instead of a throw.
+    TDF_Params(bool aSarvik, TParamsEnvironment env, QString &readError);
 
-    // Loads every property; throws TAppError when a value has a type the store may not hold.
+    // Loads every property; throws TAppError when a value has a type the store may not hold, and
+    // the properties after it keep their earlier values.
     void ReadParams();
     // Stores the calling program's group; throws TAppError naming the value that failed.
     void WriteParams();
@@ -95,6 +101,9 @@ public:
     PELVARO_PARAM(bool, SearchShowParagon)
 
 private:
+    // Every property from store, or its default when store is null.
+    void Load(const TSettingsAccess *store);
+
     const bool fSarvik;
     TParamsEnvironment fEnv;
     mutable std::recursive_mutex fLock;

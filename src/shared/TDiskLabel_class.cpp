@@ -21,7 +21,6 @@ constexpr int OpenLabelReportTo = MaxReportNumber;
 constexpr int ReportNumberWidth = 4;
 constexpr int DateTextLength = 10;
 constexpr int TimeTextLength = 8;
-constexpr int CloseDateOffset = 3;      // ": " and the caption's second space
 constexpr int AmountStart = 22;         // characters 23-36 of a turnover line
 constexpr int AmountLength = 14;
 constexpr int CurrencyStart = 37;       // characters 38-47

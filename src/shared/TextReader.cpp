@@ -35,19 +35,6 @@ QString Decode(QStringConverter::Encoding encoding, QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
-// Why a file could not be read, in the user's language where the cause is a common one.
-QString FileErrorReason(const QFile &file)
-{
-    const QFileInfo info(file.fileName());
-    if (!info.exists())
-        return u"plik nie istnieje"_s;
-    if (info.isDir())
-        return u"to jest folder"_s;
-    if (file.error() == QFileDevice::PermissionsError || !info.isReadable())
-        return u"brak uprawnień"_s;
-    return file.errorString();
-}
-
 } // namespace
 
 TTextEncoding DetectTextEncoding(QByteArrayView bytes)
@@ -112,3 +99,16 @@ QStringList ReadTextFile(const QString &path)
         throw TAppError(u"Nie można odczytać pliku %1: %2."_s.arg(path, FileErrorReason(file)));
     return ReadTextLines(bytes);
 }
+
+QString FileErrorReason(const QFile &file)
+{
+    const QFileInfo info(file.fileName());
+    if (!info.exists())
+        return u"plik nie istnieje"_s;
+    if (info.isDir())
+        return u"to jest folder"_s;
+    if (file.error() == QFileDevice::PermissionsError || !info.isReadable())
+        return u"brak uprawnień"_s;
+    return file.errorString();
+}
+

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -22,3 +23,6 @@ QStringList ReadTextLines(QByteArrayView bytes);
 
 // The lines of a stored text file; throws TAppError when the file cannot be read.
 QStringList ReadTextFile(const QString &path);
+
+// Why a file could not be opened or read, in Polish where the cause is a common one.
+QString FileErrorReason(const QFile &file);

@@ -35,6 +35,7 @@ protected:
     void SetUp() override
     {
         fIni = fDir.filePath(u"settings.ini"_s);
+        QDir().mkpath(StoredFolder());
         QSettings ini(fIni, QSettings::IniFormat);
         ini.setValue(u"Directories/Reports"_s, StoredFolder());
         ini.sync();
@@ -233,6 +234,7 @@ TEST_F(MainFormTest, SavingAnotherFolderFreesTheScreensThatReadIt)
     EXPECT_EQ(fCreated[u"search"_s], 1);
 
     const QString other = QDir::toNativeSeparators(fDir.filePath(u"inny"_s));
+    QDir().mkpath(other);
     save(other);
     EXPECT_EQ(fCreated[u"month"_s], 2);
     EXPECT_EQ(fCreated[u"search"_s], 2);
@@ -306,3 +308,47 @@ TEST_F(MainFormTest, F1OpensTheHelpPageOfTheCurrentScreen)
 }
 
 } // namespace
+
+TEST_F(MainFormTest, SettingOfTheWrongTypeIsShownOnceAndTheWindowWorksOnDefaults)
+{
+    {
+        QSettings ini(fIni, QSettings::IniFormat);
+        ini.setValue(u"Options/Peroid reports/Mode"_s, QPoint(1, 2));
+    }
+    const QByteArray stored = TestSupport::ReadFile(fIni);
+    auto w = MakeWindow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fErrors, QStringList{u"Ustawienie „Mode” w sekcji „Options/Peroid reports” ma niedozwolony "
+                                   u"typ danych."_s});
+    EXPECT_EQ(w->Params().ReportsDirectory(), StoredFolder()) << "read before the bad value";
+    EXPECT_EQ(w->Params().ReportMode(), 2);
+
+    for (const QString &a : {u"acMonthReport"_s, u"acShowSale"_s, u"acParams"_s}) {
+        Trigger(*w, a);
+        EXPECT_NE(w->CurrentScreen(), nullptr) << a.toStdString();
+    }
+    EXPECT_EQ(fErrors.size(), 1);
+    EXPECT_EQ(TestSupport::ReadFile(fIni), stored);
+}
+
+TEST_F(MainFormTest, ReportsFolderOnAVanishedDriveIsShownAndTheWindowStaysUsable)
+{
+    ASSERT_TRUE(QDir(StoredFolder()).removeRecursively());
+    const QByteArray stored = TestSupport::ReadFile(fIni);
+    auto w = MakeWindow();
+    Trigger(*w, u"acMonthReport"_s);
+    EXPECT_EQ(fErrors, QStringList{u"Folder raportów %1 nie istnieje lub jego dysk jest niedostępny. "
+                                   u"Sprawdź folder w „Ustawieniach”."_s.arg(StoredFolder())});
+    EXPECT_EQ(w->CurrentScreen(), nullptr);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_TRUE(w->findChildren<QDialog *>(u"frmWait"_s).isEmpty());
+    Trigger(*w, u"acParams"_s);
+    EXPECT_NE(w->CurrentScreen(), nullptr);
+    EXPECT_EQ(TestSupport::ReadFile(fIni), stored);
+
+    // The drive is back: the same screen opens without a word.
+    QDir().mkpath(StoredFolder());
+    Trigger(*w, u"acMonthReport"_s);
+    EXPECT_NE(w->CurrentScreen(), nullptr);
+    EXPECT_EQ(fErrors.size(), 1);
+}

@@ -13,6 +13,7 @@ constexpr int ReceiptsPerDay = 3;
 
 ScreensFixture::ScreensFixture() : fClock(QDateTime(QDate(2024, 6, 14), QTime(10, 30, 0)))
 {
+    QDir().mkpath(ArchiveRoot());
     const QString ini = fDir.filePath(u"settings.ini"_s);
     {
         QSettings s(ini, QSettings::IniFormat);

@@ -1,5 +1,6 @@
 #include "ScreensFixture.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -103,19 +104,32 @@ TEST_F(MediumSelectorTest, ChangingPrinterKeepsRememberedMediumWhenItHasIt)
     EXPECT_EQ(screen.Selector()->MediumText(), u"001"_s);
 }
 
-TEST_F(MediumSelectorTest, RereadFindsNewMediaAndEmptyArchiveShowsDashes)
+TEST_F(MediumSelectorTest, RereadOfAnEmptyOrVanishedFolderShowsDashes)
 {
-    TframeMonthReport screen(Context(), &Clock());
-    Params().SetReportsDirectory(fDir.filePath(u"pusty"_s) + u"/"_s);
-    Find<QToolButton>(&screen, u"SpeedButton3"_s)->click();
-    EXPECT_EQ(Find<QComboBox>(&screen, u"cbxFiscalDevice"_s)->count(), 0);
-    EXPECT_EQ(Find<QComboBox>(&screen, u"cbxDisc"_s)->count(), 0);
-    for (const char *name : {"lbRepFrom", "lbRepTo", "lbRepCount", "lbPeriod"})
-        EXPECT_EQ(Find<QLabel>(&screen, QString::fromLatin1(name))->text(), u"-"_s);
-    // Without a medium the information button does nothing.
-    Find<QToolButton>(&screen, u"SpeedButton4"_s)->click();
-    EXPECT_EQ(screen.Tabs()->count(), 0);
-    EXPECT_TRUE(screen.isEnabled());
+    const QString empty = fDir.filePath(u"pusty"_s) + u"/"_s;
+    const QString vanished = fDir.filePath(u"pendrive"_s) + u"/"_s;
+    QDir().mkpath(empty);
+    for (const QString &folder : {empty, vanished}) {
+        SCOPED_TRACE(folder.toStdString());
+        fMessages.clear();
+        TframeMonthReport screen(Context(), &Clock());
+        Params().SetReportsDirectory(folder);
+        Find<QToolButton>(&screen, u"SpeedButton3"_s)->click();
+        EXPECT_EQ(Find<QComboBox>(&screen, u"cbxFiscalDevice"_s)->count(), 0);
+        EXPECT_EQ(Find<QComboBox>(&screen, u"cbxDisc"_s)->count(), 0);
+        for (const char *name : {"lbRepFrom", "lbRepTo", "lbRepCount", "lbPeriod"})
+            EXPECT_EQ(Find<QLabel>(&screen, QString::fromLatin1(name))->text(), u"-"_s);
+        // Without a medium the information button does nothing.
+        Find<QToolButton>(&screen, u"SpeedButton4"_s)->click();
+        EXPECT_EQ(screen.Tabs()->count(), 0);
+        EXPECT_TRUE(screen.isEnabled());
+        if (folder == empty) {
+            EXPECT_TRUE(fMessages.isEmpty());
+        } else {
+            ASSERT_EQ(fMessages.size(), 1);
+            EXPECT_TRUE(fMessages.first().Text.startsWith(u"Folder raportów "_s + vanished));
+        }
+    }
 }
 
 TEST_F(MediumSelectorTest, InformationTabListsTheLabelsInLineMode)

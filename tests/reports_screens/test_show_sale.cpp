@@ -1,5 +1,6 @@
 #include "ScreensFixture.h"
 
+#include <QDir>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -134,6 +135,7 @@ TEST_F(ShowSaleTest, SecondShowReplacesAnInformationTabUnlessNewTabIsTicked)
 
 TEST_F(ShowSaleTest, EmptyArchiveShowsNothingAndSaysNothing)
 {
+    QDir().mkpath(fDir.filePath(u"pusty"_s));
     Params().SetReportsDirectory(fDir.filePath(u"pusty"_s) + u"/"_s);
     auto s = Open();
     Find<QPushButton>(s.get(), u"BitBtn1"_s)->click();

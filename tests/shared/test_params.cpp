@@ -197,6 +197,16 @@ TEST_F(ParamsTest, ForeignTypeFailsReadAndKeepsLaterValues)
     EXPECT_EQ(p.ComPort(), u"COM1"_s);
     EXPECT_EQ(p.CurrentDiskNumber(), 4);
     EXPECT_THROW(Typed(false), TAppError);
+
+    // A window that must come up anyway gets the message, the values before the bad one and
+    // the defaults after it.
+    QString error;
+    const TDF_Params q(true, Env(TypedPath(), TypedFormat()), error);
+    EXPECT_EQ(error, u"Ustawienie „COM port” w sekcji „Options” ma niedozwolony typ danych."_s);
+    EXPECT_EQ(q.ArchiveDirectory(), u"/second"_s + fSep);
+    EXPECT_EQ(q.CurrentDiskNumber(), -1);
+    EXPECT_EQ(q.FreeDiskSpace(), 10);
+    EXPECT_EQ(q.ReportMode(), 2);
 }
 
 TEST_F(ParamsTest, ComPortIsOneValueWhateverTheCase)

@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,7 +43,12 @@ TformMain::TformMain(TScreenFactories factories, TParamsEnvironment env, QWidget
     setFont(UiFont(UiFontPoints));
     resize(DesignSize);
     // TDF_Params formats its own "dd-mm-yyyy" dates, so no process-wide date format is needed.
-    FParams = std::make_unique<TDF_Params>(false, std::move(env));
+    // A setting stored with the wrong type must not keep the reports from opening: the window
+    // comes up with the defaults from that value on and says once what was wrong.
+    QString readError;
+    FParams = std::make_unique<TDF_Params>(false, std::move(env), readError);
+    if (!readError.isEmpty())
+        QTimer::singleShot(0, this, [this, readError] { TMsg::Error(readError, this); });
 
     acExit = AddAction("acExit", u"Zakończ"_s, u"Exit"_s, &TformMain::acExitExecute);
     acExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));

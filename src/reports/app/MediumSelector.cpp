@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "AppError.h"
 #include "ArchiveLayout.h"
 #include "ArchiveScan.h"
 #include "Clock.h"
@@ -16,6 +17,7 @@
 #include "Msg.h"
 #include "ProjectUtils.h"
 #include "ReportFormat.h"
+#include "ReportsFolder.h"
 #include "ScreenSupport.h"
 #include "TDF_Params_class.h"
 #include "TDiskLabel_class.h"
@@ -116,10 +118,15 @@ void TMediumSelector::InitSelector(bool rescan)
 {
     if (RestoreChoices)
         RestoreChoices();
+    // A folder that is gone empties the lists, so no medium of it stays choosable, and says why.
+    QString folderError;
     if (rescan) {
-        ListDirectory(FParams.ReportsDirectory(), QString::fromUtf16(AnyEntryMask),
-                      QString::fromUtf16(MediumFolderPattern), true, FFiscalDev,
-                      TEntryKind::Folders, Pump);
+        FFiscalDev.clear();
+        folderError = ReportsFolderError(FParams.ReportsDirectory());
+        if (folderError.isEmpty())
+            ListDirectory(FParams.ReportsDirectory(), QString::fromUtf16(AnyEntryMask),
+                          QString::fromUtf16(MediumFolderPattern), true, FFiscalDev,
+                          TEntryKind::Folders, Pump);
         FFiscalDev.sort();
         cbxFiscalDevice->clear();
         for (const QString &folder : std::as_const(FFiscalDev)) {
@@ -135,6 +142,8 @@ void TMediumSelector::InitSelector(bool rescan)
             FillMonths(false);
         fDiskList->Clear();
         ShowMediumContents();
+        if (!folderError.isEmpty())
+            throw TAppError(folderError);
         return;
     }
     bool fallback = false;
@@ -182,7 +191,13 @@ void TMediumSelector::LoadLabels()
     if (!HasMedium())
         return;
     QString device = DeviceText();
-    LoadDiskLabels(MediumFolder(), device, *fDiskList, fClock, Pump);
+    // A label that cannot be read is reported, and the medium stays choosable with the labels
+    // read before it: one damaged file must not close the screen to every other medium.
+    try {
+        LoadDiskLabels(MediumFolder(), device, *fDiskList, fClock, Pump);
+    } catch (const TAppError &e) {
+        TMsg::Error(e.Message(), fScreen ? fScreen : this);
+    }
 }
 
 void TMediumSelector::ShowMediumContents()

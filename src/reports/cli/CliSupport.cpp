@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 
 #include "PainterCanvas.h"
 #include "ProjectUtils.h"
 #include "RenderReportPages.h"
+#include "ReportsFolder.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -175,11 +175,12 @@ TDF_Params &TCliContext::Params()
 
 QString TCliContext::ReportsDirectory(const TCliParser &parser)
 {
-    if (!parser.IsSet(QString::fromUtf16(ReportsDirOption)))
+    if (!parser.IsSet(QString::fromUtf16(ReportsDirOption))) {
+        RequireReportsFolder(Params().ReportsDirectory());
         return Params().ReportsDirectory();
+    }
     const QString dir = parser.Value(QString::fromUtf16(ReportsDirOption));
-    if (!QFileInfo(dir).isDir())
-        throw TAppError(u"Folder raportów %1 nie istnieje."_s.arg(QDir::toNativeSeparators(dir)));
+    RequireReportsFolder(dir);
     return EnsureTrailingChar(QDir::toNativeSeparators(QDir(dir).absolutePath()));
 }
 

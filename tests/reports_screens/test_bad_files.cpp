@@ -1,0 +1,99 @@
+#include "ScreensFixture.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+
+#include "MediumSelector.h"
+#include "MonthReport_frame.h"
+#include "ReportTabs.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Files the report screens could not read. Permissions do not stop a test run as root, so the
+// file is replaced by a link to nothing: it is listed like the file and cannot be opened.
+class BadFilesTest : public ScreensFixture
+{
+protected:
+    static void MakeUnreadable(const QString &path)
+    {
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::link(path + u".zniknal"_s, path));
+    }
+
+    static QString CannotOpen(const QString &path)
+    {
+        return u"Nie można otworzyć pliku %1: plik nie istnieje."_s.arg(QDir::toNativeSeparators(path));
+    }
+
+    // Every entry of the archive with its size and time: what "nothing written" is checked on.
+    QStringList ArchiveState() const
+    {
+        QStringList state;
+        QDirIterator it(ArchiveRoot(), QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info = it.nextFileInfo();
+            state << u"%1 %2 %3"_s.arg(info.filePath()).arg(info.size()).arg(
+                         info.lastModified().toMSecsSinceEpoch());
+        }
+        state.sort();
+        return state;
+    }
+
+    std::unique_ptr<TframeMonthReport> Open()
+    {
+        auto screen = std::make_unique<TframeMonthReport>(Context(), &Clock());
+        fPanel->show();
+        return screen;
+    }
+};
+
+TEST_F(BadFilesTest, UnreadableReportFileStopsTheReportWithOneMessage)
+{
+    const TSampleArchive archive = AddPrinter(1, 8, 5);
+    const QString bad = archive.Media.first().ReportFiles.at(3);
+    MakeUnreadable(bad);
+    const QStringList before = ArchiveState();
+
+    auto screen = Open();
+    auto *show = Find<QPushButton>(screen.get(), u"BitBtn1"_s);
+    show->click();
+
+    ASSERT_EQ(fMessages.size(), 1);
+    EXPECT_EQ(fMessages.first().Kind, TMsgKind::Error);
+    EXPECT_EQ(fMessages.first().Text, CannotOpen(bad));
+    EXPECT_TRUE(show->isEnabled());
+    EXPECT_TRUE(screen->Selector()->isEnabled());
+    if (screen->Tabs()->count() > 0) {
+        EXPECT_TRUE(screen->Tabs()->ActiveTab()->Text()->Lines().isEmpty()) << "no half-built report";
+    }
+    EXPECT_EQ(ArchiveState(), before);
+}
+
+TEST_F(BadFilesTest, UnreadableLabelIsShownOnceAndTheMediumStaysUsable)
+{
+    const TSampleArchive archive = AddPrinter(1, 8, 5);
+    const TSampleMedium &medium = archive.Media.first();
+    MakeUnreadable(medium.LabelFile);
+    const QStringList before = ArchiveState();
+
+    auto screen = Open();
+    ASSERT_EQ(fMessages.size(), 1);
+    EXPECT_EQ(fMessages.first().Kind, TMsgKind::Error);
+    EXPECT_EQ(fMessages.first().Text, CannotOpen(medium.LabelFile));
+    EXPECT_EQ(Find<QLabel>(screen.get(), u"lbRepCount"_s)->text(), QString::number(medium.ReportFiles.size()));
+
+    Find<QPushButton>(screen.get(), u"BitBtn1"_s)->click();
+    EXPECT_EQ(fMessages.size(), 1);
+    ASSERT_EQ(screen->Tabs()->count(), 1);
+    EXPECT_FALSE(screen->Tabs()->ActiveTab()->Text()->Lines().isEmpty());
+    EXPECT_EQ(ArchiveState(), before);
+}
+
+} // namespace
