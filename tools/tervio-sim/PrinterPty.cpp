@@ -37,9 +37,16 @@ bool WaitFor(int fd, short events, int timeoutMs)
 
 TPtyPrinterPort::TPtyPrinterPort()
 {
+    // The destructor does not run when the constructor throws, so a failure closes the master here.
+    const auto fail = [this] {
+        if (fMaster >= 0)
+            ::close(fMaster);
+        fMaster = -1;
+        throw TAppError(u"Nie można utworzyć pseudoterminala."_s);
+    };
     fMaster = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (fMaster < 0 || ::grantpt(fMaster) != 0 || ::unlockpt(fMaster) != 0)
-        throw TAppError(u"Nie można utworzyć pseudoterminala."_s);
+        fail();
     // Raw at once: before the archiver opens its end, echo would send the printer's frames back.
     termios mode{};
     ::tcgetattr(fMaster, &mode);
@@ -48,7 +55,7 @@ TPtyPrinterPort::TPtyPrinterPort()
     ::fcntl(fMaster, F_SETFL, ::fcntl(fMaster, F_GETFL) | O_NONBLOCK);
     char name[PtyNameSize] = {};   // ptsname() returns a shared static buffer
     if (::ptsname_r(fMaster, name, sizeof name) != 0)
-        throw TAppError(u"Nie można utworzyć pseudoterminala."_s);
+        fail();
     fSlavePath = QString::fromLocal8Bit(name);
 }
 
