@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "TestSupport.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -41,7 +43,7 @@ protected:
         env.insert(u"PELVARO_SETTINGS"_s, Ini());
         env.insert(u"TMPDIR"_s, fTemp.path());
         process.setProcessEnvironment(env);
-        process.setProgram(QStringLiteral(PELVARO_BIN_DIR "/src/archiver/daemon/sarvikd"));
+        process.setProgram(TestSupport::ProgramPath(u"src/archiver/daemon/sarvikd"_s));
         process.setReadChannel(QProcess::StandardError);
     }
     static QString Log(QProcess &process) { return QString::fromLocal8Bit(process.readAllStandardError()); }

@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "TestSupport.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -13,7 +15,7 @@ constexpr int WaitMs = 60000;
 
 QString Program(const QString &relative)
 {
-    return QStringLiteral(PELVARO_BIN_DIR) + u'/' + relative;
+    return TestSupport::ProgramPath(relative);
 }
 
 int ExitCode(const QProcess &process)

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "TestSupport.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -16,7 +18,7 @@ constexpr int StartTimeoutMs = 30000;
 
 QString Program(const QString &relative)
 {
-    return QStringLiteral(PELVARO_BIN_DIR) + u'/' + relative;
+    return TestSupport::ProgramPath(relative);
 }
 
 } // namespace

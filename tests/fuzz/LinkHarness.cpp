@@ -74,6 +74,8 @@ void TLinkHarness::Begin()
     TArchiverEnv archEnv;
     archEnv.Clock = &fClock;
     archEnv.FreeSpace = [this](const QString &) { return fFreeSpace; };
+    // The sink has no line to settle; waiting would only slow the search down.
+    archEnv.Pause = [](unsigned long) {};
     fArch = std::make_unique<TDF_Arhiver>(*fParams, fPort, fTimer, archEnv);
     QObject::connect(fArch.get(), &TDF_Arhiver::CommandAnswered, [this](quint16 command, int state) {
         ++fFrames;

@@ -34,7 +34,6 @@ constexpr quint8 NoWaitBit = 0x10;
 constexpr quint8 SplitBit = 0x20;
 constexpr quint8 LengthBit = 0x40;
 constexpr quint8 ShortSpaceBit = 0x80;
-constexpr int MaxSpeedSwitches = 1;   // each one pauses a few milliseconds
 constexpr qint64 NoSpace = 999'999;
 constexpr qint64 PlentyOfSpace = qint64(1) << 40;
 
@@ -96,7 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static TLinkHarness harness;
     TFuzzInput input(data, size);
     harness.Begin();
-    int speedSwitches = 0;
     while (!input.Empty()) {
         const TStep step = Steps[input.U8() % Steps.size()];
         const quint8 mode = input.U8();
@@ -111,8 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         }
         case TOp::Plain:
-            if (step.Command == 0x00A6 && speedSwitches++ >= MaxSpeedSwitches)
-                continue;
             if (step.Command == 0x0006 || step.Command == 0x000A || step.Command == 0x0012 ||
                 step.Command == 0x00A5) {
                 const quint8 control = input.U8();

@@ -32,6 +32,8 @@ TDF_Arhiver::TDF_Arhiver(TDF_Params &aParams, ILinkTransport &aPort, IFrameTimer
         fEnv.Clock = &SystemClock();
     if (!fEnv.FreeSpace)
         fEnv.FreeSpace = SystemFreeSpace;
+    if (!fEnv.Pause)
+        fEnv.Pause = [](unsigned long ms) { QThread::msleep(ms); };
     if (!fFrameKey.isEmpty())
         fCipher = std::make_unique<TBlowfish_cipher>(fFrameKey);
     FPort.SetSpeed(LinkSpeeds[StartSpeedIndex]);
@@ -262,7 +264,7 @@ void TDF_Arhiver::Answer_0x80A6()
     SetStatusAnswer(0x80A6, st_ok);
     fLastCmd = fOut;
     SetBaudRate(fBaudRate);
-    QThread::msleep(SpeedSettleMs);
+    fEnv.Pause(SpeedSettleMs);
     WriteAnswer(fOut.data(), StatusAnswerSize);
 }
 
