@@ -1,5 +1,7 @@
 #include "SearchRun.h"
 
+#include <algorithm>
+
 #include "ArchiveScan.h"
 #include "Receipts.h"
 #include "ReportFormat.h"
@@ -62,8 +64,12 @@ QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const T
 
     if (out.ReceiptListShown && !out.Receipts.isEmpty())
         out.Result = ShowReceipt(out.Receipts.first(), out.Title);
-    const bool noMatch = out.ReceiptListShown ? out.Result.size() < MinResultLines
-                                              : !out.Result.join(u'\n').contains(u"Nr rap."_s);
+    // Line by line: joining a result of a full medium (200,000 lines and more) first would keep
+    // the screen from answering for a tenth of a second; the mark never spans two lines.
+    const bool noMatch = out.ReceiptListShown
+        ? out.Result.size() < MinResultLines
+        : std::none_of(out.Result.cbegin(), out.Result.cend(),
+                       [](const QString &line) { return line.contains(u"Nr rap."_s); });
     if (noMatch)
         out.Result << QString() << NoSalesText.toString();
     return caption;
