@@ -1,5 +1,7 @@
 #include "ArchiveLayout.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QRegularExpression>
 
@@ -22,6 +24,8 @@ constexpr int MonthDayDigits = 2;
 constexpr int DayFolderTextLength = YearDigits + 2 * MonthDayDigits;
 constexpr int LabelFileNameLength = 16;
 constexpr int LabelDigestStemLength = 12;
+// "NNNN.": what a leftover's digest keeps of its name.
+constexpr int LeftoverStemLength = 5;
 constexpr auto LabelPrefix = u"etykieta_";
 constexpr auto TextExtension = u".txt";
 constexpr auto DigestExtension = u"skt";
@@ -281,6 +285,14 @@ bool IsSafeLabelFileName(QStringView sentName)
     return true;
 }
 
+bool IsLabelFileName(QStringView sentName)
+{
+    if (!IsSafeLabelFileName(sentName))
+        return false;
+    const QStringView number = sentName.sliced(QStringView(LabelPrefix).size(), DiskNumberDigits);
+    return std::all_of(number.begin(), number.end(), IsDigit) && DecimalValue(number) >= 1;
+}
+
 QString LabelFilePath(const QString &mediumFolder, QStringView sentName)
 {
     if (!IsSafeLabelFileName(sentName))
@@ -309,5 +321,6 @@ bool IsLeftoverReportName(QStringView name)
 
 QString LeftoverDigestPath(const QString &mediumFolder, QStringView leftoverName)
 {
-    return DigestFilePath(Folder(mediumFolder) + leftoverName);
+    return Folder(mediumFolder) + leftoverName.first(qMin<qsizetype>(LeftoverStemLength, leftoverName.size()))
+        + DigestExtension;
 }

@@ -107,6 +107,9 @@ QString LabelFileName(int labelNumber);
 // True when the name as the printer sent it reads ETYKIETA_???.TXT without regard to case and
 // its three middle characters may stand in a file name.
 bool IsSafeLabelFileName(QStringView sentName);
+// True when the name as sent reads ETYKIETA_NNN.TXT without regard to case, NNN being three
+// digits of a number of at least 1: the names a label is written under.
+bool IsLabelFileName(QStringView sentName);
 // mediumFolder + the label name as sent; throws TAppError unless IsSafeLabelFileName.
 QString LabelFilePath(const QString &mediumFolder, QStringView sentName);
 // mediumFolder + the first 12 characters of the label name + ".skt"; same check.
@@ -117,5 +120,6 @@ QString KeyFilePath(const QString &mediumFolder, QStringView cashRegister, int d
 
 // True for a part-send or 9999 leftover name in a medium folder (mask and pattern both match).
 bool IsLeftoverReportName(QStringView name);
-// mediumFolder + the first five characters of a leftover name + "skt".
+// mediumFolder + the first five characters of a leftover name + "skt" ("0012.skt" for
+// "0012.txt"; a longer name such as "x0012.txt" gives "x0012skt").
 QString LeftoverDigestPath(const QString &mediumFolder, QStringView leftoverName);

@@ -48,10 +48,19 @@ class LabelNameTest : public LabelTest, public ::testing::WithParamInterface<TLa
 
 } // namespace
 
-TEST_P(LabelNameTest, OpenAcceptsOnlyLabelsOfTheCurrentMedium)
+// What the open accepts, the label task writes: a name refused later would leave the printer
+// with a label it was told would be stored.
+TEST_P(LabelNameTest, OpenAcceptsOnlyLabelsOfTheCurrentMediumThatCanBeWritten)
 {
     const TLabelCase c = GetParam();
     EXPECT_EQ(OpenLabel(c.name, c.printer, c.disk), Status(0x8013, c.state)) << c.name;
+    EXPECT_EQ(CloseLabel(c.name, c.printer, c.disk), Status(0x8015, c.state == st_ok ? st_wait : st_invalid))
+        << c.name;
+    if (c.state != st_ok)
+        return;
+    fArch->WaitForTasks();
+    EXPECT_EQ(OpenData(Poll(), 0x8015, st_ok), fKey24 + Sha1("") + QByteArray(4, '\0')) << c.name;
+    EXPECT_TRUE(QFileInfo::exists(Medium() + QString::fromLatin1(c.name))) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,6 +75,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TLabelCase{"etykieta_/..txt", TestPrinter, 7, st_invalid},
                       TLabelCase{"etykieta_...txt", TestPrinter, 7, st_invalid},
                       TLabelCase{"label_001.txt", TestPrinter, 7, st_invalid},
+                      TLabelCase{"Etykieta_010.Txt", TestPrinter, 7, st_ok},
+                      TLabelCase{"etykieta_001.txt/", TestPrinter, 7, st_invalid},
+                      TLabelCase{"etykieta_001.txtx", TestPrinter, 7, st_invalid},
+                      TLabelCase{"etykieta_001.txt.", TestPrinter, 7, st_invalid},
+                      TLabelCase{"etykieta_+01.txt", TestPrinter, 7, st_invalid},
+                      TLabelCase{"etykieta_ 01.txt", TestPrinter, 7, st_invalid},
+                      TLabelCase{"etykieta_01 .txt", TestPrinter, 7, st_invalid},
+                      TLabelCase{"etykieta_\xB9" "01.txt", TestPrinter, 7, st_invalid},
                       TLabelCase{"etykieta_001.txt", "ABD 12345678", 7, st_invalid},
                       TLabelCase{"etykieta_001.txt", TestPrinter, 8, st_invalid}));
 

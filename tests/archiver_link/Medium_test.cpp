@@ -42,6 +42,15 @@ struct TDateCase
 
 class CheckReportDateTest : public ::testing::TestWithParam<TDateCase> {};
 
+struct TOpenNumberCase
+{
+    const char *number;
+    quint8 state;
+    const char *folder;   // the one folder the archive holds afterwards, or none
+};
+
+class OpenNumberTest : public MediumTest, public ::testing::WithParamInterface<TOpenNumberCase> {};
+
 } // namespace
 
 TEST_P(CheckCashRegisterTest, AcceptsOnlyWellFormedNumbersOfTheSamePrinter)
@@ -55,7 +64,9 @@ TEST_P(CheckCashRegisterTest, AcceptsOnlyWellFormedNumbersOfTheSamePrinter)
 INSTANTIATE_TEST_SUITE_P(
     Numbers, CheckCashRegisterTest,
     ::testing::Values(TCashCase{"ABC 12345678", "", true}, TCashCase{"abc_12345678", "", true},
-                      TCashCase{"AB  12345678", "", true}, TCashCase{"ABC +1234567", "", true},
+                      TCashCase{"AB  12345678", "", true}, TCashCase{"ABC +1234567", "", false},
+                      TCashCase{"ABC -1234567", "", false}, TCashCase{"ABC 1234567 ", "", false},
+                      TCashCase{"ABC \xB9\xB2" "345678", "", false},
                       TCashCase{"ABC 12345678", "abc_12345678", true},
                       TCashCase{"ABC 12345678", "ABD 12345678", false},
                       TCashCase{"ABC 1234567X", "", false}, TCashCase{"ABC 1234 678", "", false},
@@ -152,3 +163,23 @@ TEST_F(MediumTest, NumberInSmallLettersNamesTheSameFolder)
     EXPECT_EQ(Send(0x0002, OpenCommand("abc 12345678", 7, 1)), Status(0x8002, st_ok));
     EXPECT_EQ(QDir(fArchive).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{u"ABC_12345678.007"_s});
 }
+
+// Every folder the archiver creates carries eight digits after the separator.
+TEST_P(OpenNumberTest, OnlyNumbersWithEightDigitsMakeAMediumFolder)
+{
+    const TOpenNumberCase c = GetParam();
+    EXPECT_EQ(Send(0x0002, OpenCommand(c.number, 7, 1)), Status(0x8002, c.state)) << c.number;
+    const QStringList folders = QDir(fArchive).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    EXPECT_EQ(folders, c.folder ? QStringList{QString::fromLatin1(c.folder)} : QStringList{}) << c.number;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, OpenNumberTest,
+    ::testing::Values(TOpenNumberCase{"ABC 12345678", st_ok, "ABC_12345678.007"},
+                      TOpenNumberCase{"AB  12345678", st_ok, "AB _12345678.007"},
+                      TOpenNumberCase{"ab _00000000", st_ok, "AB _00000000.007"},
+                      TOpenNumberCase{"ABC -1234567", st_invalid, nullptr},
+                      TOpenNumberCase{"ABC +1234567", st_invalid, nullptr},
+                      TOpenNumberCase{"ABC 1234567 ", st_invalid, nullptr},
+                      TOpenNumberCase{"ABC  1234567", st_invalid, nullptr},
+                      TOpenNumberCase{"ABC 123456789", st_invalid, nullptr}));

@@ -113,6 +113,9 @@ TEST(ArchivePaths, EveryNameOfTheTreeIsFormedAsTheArchiverWritesIt)
     EXPECT_EQ(LabelDigestPath(medium, u"etykieta_003.txt"), P(u"/arch/ABC_12345678.007/etykieta_003.skt"_s));
     EXPECT_EQ(KeyFilePath(medium, u"ABC 12345678", 7), P(u"/arch/ABC_12345678.007/ABC_12345678_007.skt"_s));
     EXPECT_EQ(LeftoverDigestPath(medium, u"0012.TXT"), P(u"/arch/ABC_12345678.007/0012.skt"_s));
+    // The digest of a leftover is named by the first five characters of its name.
+    EXPECT_EQ(LeftoverDigestPath(medium, u"x0012.txt"), P(u"/arch/ABC_12345678.007/x0012skt"_s));
+    EXPECT_EQ(LeftoverDigestPath(medium, u"00123.txt"), P(u"/arch/ABC_12345678.007/00123skt"_s));
 }
 
 TEST(ArchivePaths, NegativeNumbersAndUnsafeLabelNamesAreRefused)
@@ -122,6 +125,12 @@ TEST(ArchivePaths, NegativeNumbersAndUnsafeLabelNamesAreRefused)
     EXPECT_THROW(DateFolderPath(u"/m/"_s, 2012, -1, 5), TAppError);
     EXPECT_THROW(DateFolderPath(u"/m/"_s, QDate()), TAppError);
     EXPECT_TRUE(IsSafeLabelFileName(u"ETYKIETA_001.TXT"));
+    for (const QString &good : {u"etykieta_001.txt"_s, u"ETYKIETA_999.TXT"_s, u"Etykieta_010.tXt"_s})
+        EXPECT_TRUE(IsLabelFileName(good)) << good.toStdString();
+    for (const QString &odd : {u"etykieta_000.txt"_s, u"etykieta_+01.txt"_s, u"etykieta_ 01.txt"_s,
+                               u"etykieta_1e1.txt"_s, u"etykieta_001.txt/"_s, u"etykieta_001.tx"_s,
+                               u"etykieta_\u0661\u0662\u0663.txt"_s})
+        EXPECT_FALSE(IsLabelFileName(odd)) << odd.toStdString();
     for (const QString &bad : {u"etykieta_/..txt"_s, u"etykieta_..\\.txt"_s, u"etykieta_01.txt"_s,
                                u"etykieta_0001.txt"_s, u"label_00001.txt"_s, u"etykieta_001.exe"_s}) {
         EXPECT_FALSE(IsSafeLabelFileName(bad)) << bad.toStdString();

@@ -68,8 +68,6 @@ public:
     static bool CheckCashRegister(const QString &number, const QString &other = {});
     enum class TDateVariant { Open, Close, Query };
     static bool CheckReportDate(int year, int month, int day, TDateVariant variant);
-    // Strict text-to-integer: an optional sign and decimal digits only.
-    static bool ToInteger(QStringView text, int &value);
 
     bool IsConnected() const { return fIsConnected.load(); }
     bool IsReport() const { return fIsReport.load(); }

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "AppError.h"
+#include "ArchiveGuard.h"
 #include "DigestFile.h"
 #include "ProjectUtils.h"
 #include "TDF_Params_class.h"
@@ -141,6 +142,7 @@ void TDF_Arhiver::Answer_0x8019()
         }
         const QString medium = CurrentMedium(fParams);
         fDiskSkt = KeyFilePath(medium, fDKParams.CashRegister.toUpper(), diskNumber);
+        RequireInsideArchive(fParams.ArchiveDirectory(), fDiskSkt);
         TEncodedKey encodedKey{};
         std::copy_n(Ana() + Cmd19EncodedKey, EncodedKeySize, encodedKey.begin());
         WriteDigestFile(fDiskSkt, encodedKey, fDKParams.sha1Key, *fCipher);
@@ -161,14 +163,16 @@ void TDF_Arhiver::Answer_0x8019()
 
 void TDF_Arhiver::RemovePartSendLeftovers(const QString &mediumFolder)
 {
+    const QString archive = fParams.ArchiveDirectory();
+    RequireInsideArchive(archive, mediumFolder);
     QStringList names;
     ListDirectory(mediumFolder, QString::fromUtf16(TextFileMask),
                   QString::fromUtf16(LeftoverReportPattern), true, names, TEntryKind::Files);
     for (const QString &name : std::as_const(names)) {
-        if (!QFile::remove(mediumFolder + name))
+        if (!RemoveArchiveFile(archive, mediumFolder + name))
             throw TAppError(u"Nie można usunąć pliku %1"_s.arg(name));
         const QString digest = LeftoverDigestPath(mediumFolder, name);
-        if (QFile::exists(digest) && !QFile::remove(digest))
+        if (QFile::exists(digest) && !RemoveArchiveFile(archive, digest))
             throw TAppError(u"Nie można usunąć pliku %1"_s.arg(digest));
     }
 }
@@ -181,7 +185,7 @@ void TDF_Arhiver::Answer_0x800A()
         if (control == ctl_keep) {
             SetState(st_ok);
         } else if (control == ctl_discard && !fDiskSkt.isEmpty() && QFile::exists(fDiskSkt)) {
-            if (!QFile::remove(fDiskSkt))
+            if (!RemoveArchiveFile(fParams.ArchiveDirectory(), fDiskSkt))
                 throw TAppError(u"Nie można usunąć pliku klucza"_s);
             SetState(st_ok);
         }

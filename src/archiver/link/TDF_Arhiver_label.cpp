@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "AppError.h"
+#include "ArchiveGuard.h"
 #include "ProjectUtils.h"
 #include "TDF_Params_class.h"
 #include "TThreadFunc.h"
@@ -21,23 +22,14 @@ constexpr int Cmd15CashRegister = 29;
 constexpr int Cmd15DiskNumber = 42;
 constexpr int Cmd15FileName = 44;
 
-// ETYKIETA_NNN.TXT: the number in characters 10 to 12, ".TXT" from the 13th.
-inline constexpr auto LabelPrefix = u"ETYKIETA_";
-constexpr int LabelNumberAt = 9;
-constexpr int LabelNumberDigits = 3;
-constexpr int LabelExtensionAt = 12;
 constexpr int LabelAnswerData = EncodedKeySize + EncodedKeySize;
 
 } // namespace
 
 bool TDF_Arhiver::CheckLabel(const QString &name, const QString &number, int diskNumber) const
 {
-    const QString upperName = name.toUpper();
-    int labelNumber = 0;
-    if (!ToInteger(QStringView(upperName).mid(LabelNumberAt, LabelNumberDigits), labelNumber))
-        labelNumber = 0;
-    if (labelNumber < 1 || !upperName.startsWith(QStringView(LabelPrefix))
-        || upperName.indexOf(u".TXT"_s) != LabelExtensionAt)
+    // Only a name the label task can write: ETYKIETA_NNN.TXT in any case, NNN digits from 001.
+    if (!IsLabelFileName(name))
         return false;
     QString printer = number.toUpper();
     if (printer.size() > CashRegisterSeparatorIndex)
@@ -155,7 +147,9 @@ void TDF_Arhiver::Answer_0x8012()
             if (control == ctl_keep) {
                 done = hasLabel && hasDigest;
             } else if (hasLabel || hasDigest) {
-                if ((hasLabel && !QFile::remove(label)) || (hasDigest && !QFile::remove(digest)))
+                const QString archive = fParams.ArchiveDirectory();
+                if ((hasLabel && !RemoveArchiveFile(archive, label))
+                    || (hasDigest && !RemoveArchiveFile(archive, digest)))
                     throw TAppError(u"Nie można usunąć etykiety %1"_s.arg(fDLParams.FileName));
                 done = true;
             }

@@ -1,9 +1,12 @@
 #include "TDF_Arhiver_class.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 
 #include "AppError.h"
+#include "ArchiveGuard.h"
 #include "Clock.h"
 #include "DigestFile.h"
 #include "ProjectUtils.h"
@@ -41,22 +44,12 @@ bool IsAsciiLetter(QChar c)
     return c >= u'A' && c <= u'Z';
 }
 
-} // namespace
-
-bool TDF_Arhiver::ToInteger(QStringView text, int &value)
+bool IsAsciiDigit(QChar c)
 {
-    qsizetype i = 0;
-    if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-'))
-        i = 1;
-    if (i == text.size())
-        return false;
-    for (qsizetype k = i; k < text.size(); ++k)
-        if (text[k] < u'0' || text[k] > u'9')
-            return false;
-    bool ok = false;
-    value = text.toInt(&ok);
-    return ok;
+    return c >= u'0' && c <= u'9';
 }
+
+} // namespace
 
 bool TDF_Arhiver::CheckCashRegister(const QString &number, const QString &other)
 {
@@ -65,11 +58,13 @@ bool TDF_Arhiver::CheckCashRegister(const QString &number, const QString &other)
     const QString upper = number.toUpper();
     if (upper.size() != CashRegisterLength)
         return false;
-    int digits = 0;
+    // Eight digits and nothing else: a sign would pass a number conversion but name a folder that
+    // no reader lists.
+    const QStringView digits = QStringView(upper).sliced(CashRegisterSeparatorIndex + 1);
     if (!IsAsciiLetter(upper[0]) || !IsAsciiLetter(upper[1])
         || !(IsAsciiLetter(upper[2]) || upper[2] == u' ')
         || !(upper[CashRegisterSeparatorIndex] == u' ' || upper[CashRegisterSeparatorIndex] == u'_')
-        || !ToInteger(QStringView(upper).mid(CashRegisterSeparatorIndex + 1), digits))
+        || !std::all_of(digits.begin(), digits.end(), IsAsciiDigit))
         return false;
     if (other.isEmpty())
         return true;
@@ -103,8 +98,10 @@ bool TDF_Arhiver::CheckReportDate(int year, int month, int day, TDateVariant var
 
 void TDF_Arhiver::SelectMedium(const QString &number, int diskNumber)
 {
-    const QString folder = MediumFolderPath(fParams.ArchiveDirectory(), number.toUpper(), diskNumber);
-    if (!QFileInfo(folder).isDir())
+    const QString archive = fParams.ArchiveDirectory();
+    const QString folder = MediumFolderPath(archive, number.toUpper(), diskNumber);
+    // A medium folder that is a link leads outside the archive: it is no medium of this archive.
+    if (!QFileInfo(folder).isDir() || !LiesInsideArchive(archive, folder))
         return;
     auto lock = fParams.Lock();
     fParams.SetCurrentCashRegister(CashRegisterShownForm(number));
@@ -145,6 +142,9 @@ void TDF_Arhiver::Answer_0x8002()
                 // The printer may send the number in small letters; names are in capitals.
                 const QString folder =
                     MediumFolderPath(fParams.ArchiveDirectory(), number.toUpper(), diskNumber);
+                // A medium folder that is a link is neither emptied nor written through: the
+                // answer is st_error and the log names it; the link and what it points to stay.
+                RequireInsideArchive(fParams.ArchiveDirectory(), folder);
                 if (QFileInfo(folder).isDir() && !keepExisting) {
                     const int started = fRDParams.Result.load(std::memory_order_acquire);
                     if (started != ResultNone && fRDParams.Directory != folder) {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "AppError.h"
+#include "ArchiveGuard.h"
 #include "ProjectUtils.h"
 #include "TDF_Params_class.h"
 #include "TThreadFunc.h"
@@ -98,6 +99,7 @@ void TDF_Arhiver::Answer_0x8003()
         }
 
         QString path;
+        QString dateFolder;
         if (report == NoMediumReportNumber) {
             path = NoMediumReportPath(fParams.ArchiveDirectory(), number.toUpper());
         } else if (report == UnknownReportNumber) {
@@ -105,11 +107,13 @@ void TDF_Arhiver::Answer_0x8003()
         } else if (mode == PartSendMode) {
             path = ReportFilePath(fParams.CurrentDiskDirectory(), report);
         } else {
-            const QString dateFolder = DateFolderPath(base, date.Year, date.Month, date.Day);
-            if (!QDir().mkpath(dateFolder))
-                throw TAppError(u"Nie można utworzyć folderu %1"_s.arg(QDir::toNativeSeparators(dateFolder)));
+            dateFolder = DateFolderPath(base, date.Year, date.Month, date.Day);
             path = ReportFilePath(dateFolder, report);
         }
+        // Checked before a folder on the way is made: nothing is made or written through a link.
+        RequireInsideArchive(fParams.ArchiveDirectory(), path);
+        if (!dateFolder.isEmpty() && !QDir().mkpath(dateFolder))
+            throw TAppError(u"Nie można utworzyć folderu %1"_s.arg(QDir::toNativeSeparators(dateFolder)));
         fParams.SetCurrentReportFile(path);
 
         if (fRepStream.isOpen())
@@ -235,7 +239,9 @@ void TDF_Arhiver::Answer_0x8006()
                 if (!hasFile && !hasDigest) {
                     SetState(st_error);
                 } else {
-                    if ((hasFile && !QFile::remove(file)) || (hasDigest && !QFile::remove(digest)))
+                    const QString archive = fParams.ArchiveDirectory();
+                    if ((hasFile && !RemoveArchiveFile(archive, file))
+                        || (hasDigest && !RemoveArchiveFile(archive, digest)))
                         throw TAppError(u"Nie można usunąć kopii raportu %1"_s.arg(QDir::toNativeSeparators(file)));
                     fParams.SetCurrentReportFile(QString());
                     fParams.WriteParams();

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "AppError.h"
+#include "ArchiveGuard.h"
 #include "DigestFile.h"
 #include "ProjectUtils.h"
 #include "TDF_Params_class.h"
@@ -121,13 +122,15 @@ int TThreadFunc::Execute()
 int TThreadFunc::RemoveDirectory(TthrRemoveDirectoryParams &p)
 {
     const QString folder = QDir::cleanPath(p.Directory);
-    if (!QDir(folder).removeRecursively())
+    const QString archive = fParams.ArchiveDirectory();
+    if (!RemoveArchiveTree(archive, folder))
         return ResultFailed;
     const qint64 free = fFreeSpace(QFileInfo(folder).absolutePath());
     if (free < qint64(p.DiskSize) * BytesPerMegabyte)
         return ResultNoSpace;
     if (!QDir().mkpath(folder))
         return ResultFailed;
+    RequireInsideArchive(archive, folder);
     SyncDirectory(QFileInfo(folder).absolutePath());
     auto lock = fParams.Lock();
     fParams.SetCurrentDiskDirectory(p.Directory);
@@ -143,6 +146,8 @@ int TThreadFunc::WriteDiskLabel(TthrDiskLabelParams &p)
     p.sha1Key.fill(0);
     std::copy(digest.begin(), digest.end(), p.sha1Key.begin());
     const QString medium = CurrentMedium(fParams);
+    RequireInsideArchive(fParams.ArchiveDirectory(), LabelFilePath(medium, p.FileName));
+    RequireInsideArchive(fParams.ArchiveDirectory(), LabelDigestPath(medium, p.FileName));
     WriteFileDurably(LabelFilePath(medium, p.FileName), p.Text);
     WriteDigestFile(LabelDigestPath(medium, p.FileName), p.EncodedKey, digest, fblowfish);
     return ResultDone;
@@ -151,12 +156,15 @@ int TThreadFunc::WriteDiskLabel(TthrDiskLabelParams &p)
 int TThreadFunc::ReportSHA1(TthrReportSHA1Params &p)
 {
     QString file = fParams.CurrentReportFile();
+    const QString archive = fParams.ArchiveDirectory();
+    RequireInsideArchive(archive, file);
     if (p.FiscalReport > 0 && fParams.PartReportSendMode()) {
         const QString dateFolder = DateFolderPath(fParams.CurrentDiskDirectory(), p.ReportDate.Year,
                                                   p.ReportDate.Month, p.ReportDate.Day);
+        const QString target = ReportFilePath(dateFolder, p.FiscalReport);
+        RequireInsideArchive(archive, target);
         if (!QDir().mkpath(dateFolder))
             return ResultFailed;
-        const QString target = ReportFilePath(dateFolder, p.FiscalReport);
         if (QFile::exists(target) && !QFile::remove(target))
             return ResultFailed;
         if (!QFile::rename(file, target))
@@ -172,6 +180,7 @@ int TThreadFunc::ReportSHA1(TthrReportSHA1Params &p)
     SyncFolderChain(file, DateFolderDepth);
     const TSha1 digest = *Sha1OfFile(file);
     p.sha1Key = digest;
+    RequireInsideArchive(archive, DigestFilePath(file));
     WriteDigestFile(DigestFilePath(file), p.EncodedKey, digest, fblowfish);
     return ResultDone;
 }

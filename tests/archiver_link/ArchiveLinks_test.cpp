@@ -1,0 +1,226 @@
+#include "LinkFixture.h"
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include "TestSupport.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Links in the archive that point at a folder standing for the rest of the disk: whatever the
+// printer asks, nothing there is written, changed or deleted.
+class ArchiveLinksTest : public TLinkFixture
+{
+protected:
+    void SetUp() override
+    {
+        TLinkFixture::SetUp();
+        fOutside = fTemp.filePath(u"inne"_s);
+        TestSupport::WriteFile(fOutside + u"/tajne.txt"_s, "poza archiwum");
+        TestSupport::WriteFile(fOutside + u"/folder/dane.txt"_s, "dane");
+        MakeArchiver();
+        fBefore = Snapshot();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(Snapshot(), fBefore) << "a file outside the archive changed";
+        TLinkFixture::TearDown();
+    }
+    // Every file and folder below the outside folder, with the files' bytes.
+    std::map<QString, QByteArray> Snapshot() const
+    {
+        std::map<QString, QByteArray> tree;
+        QDirIterator it(fOutside, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            tree[path] = it.fileInfo().isDir() ? QByteArray("<folder>") : TestSupport::ReadFile(path);
+        }
+        return tree;
+    }
+    void Link(const QString &target, const QString &path)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_TRUE(QFile::link(target, path)) << path.toStdString();
+    }
+    // Moves a real folder of the archive out and leaves a link to it in its place.
+    void ReplaceByLink(const QString &folder, const QString &outsideName)
+    {
+        const QString moved = fOutside + u'/' + outsideName;
+        ASSERT_TRUE(QDir().rename(QDir::cleanPath(folder), moved));
+        Link(moved, QDir::cleanPath(folder));
+        fBefore = Snapshot();
+    }
+    QByteArray MediumCommand(int disk, int keep)
+    {
+        return Send(0x0002, TPayload().Text(TestPrinter, 13).U16(disk).U8(keep).bytes);
+    }
+    QByteArray Discard(quint16 command) { return SendPlain(command, QByteArray(1, char(ctl_discard))); }
+    // Opens label 1, sends its text and closes it; returns the poll after the label task.
+    QByteArray SendLabel()
+    {
+        const QByteArray name = "etykieta_001.txt";
+        EXPECT_EQ(Send(0x0013, TPayload().Text(TestPrinter, 13).U16(7).Text(name, 17).bytes),
+                  Status(0x8013, st_ok));
+        EXPECT_EQ(Send(0x0014, Padded("Nośnik 7")), Status(0x8014, st_ok));
+        EXPECT_EQ(Send(0x0015, TPayload().Raw(fKey24).Text(TestPrinter, 13).U16(7).Text(name, 17).bytes),
+                  Status(0x8015, st_wait));
+        fArch->WaitForTasks();
+        return Poll();
+    }
+
+    QString fOutside;
+    std::map<QString, QByteArray> fBefore;
+};
+
+struct TOpenCase
+{
+    const char *what;
+    int keep;
+};
+
+class LinkedMediumTest : public ArchiveLinksTest, public ::testing::WithParamInterface<TOpenCase> {};
+
+struct TWriteCase
+{
+    const char *what;
+    std::function<void(const QString &medium)> prepare;
+};
+
+} // namespace
+
+TEST_P(LinkedMediumTest, MediumFolderThatIsALinkIsRefusedAndLeftAlone)
+{
+    const QString medium = QDir::cleanPath(Medium(7));
+    Link(fOutside, medium);
+    fBefore = Snapshot();
+    EXPECT_EQ(MediumCommand(7, GetParam().keep), Status(0x8002, st_error));
+    EXPECT_EQ(Poll(), Status(0x8002, st_error));
+    EXPECT_TRUE(QFileInfo(medium).isSymLink());
+    EXPECT_NE(ReadSettings()->CurrentDiskDirectory(), Medium(7));
+    // Nor is it chosen as the current medium by a report for it.
+    OpenMedium(8);
+    EXPECT_EQ(Send(0x0003, ReportOpen(12, 2012, 3, 5, 0, 0)), Status(0x8003, st_invalid));
+    EXPECT_EQ(ReadSettings()->CurrentDiskNumber(), 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, LinkedMediumTest,
+                         ::testing::Values(TOpenCase{"start afresh", 0}, TOpenCase{"keep contents", 1}));
+
+TEST_F(ArchiveLinksTest, StartingAfreshRemovesLinksInsideAsLinks)
+{
+    OpenMedium(7);
+    TestSupport::WriteFile(Medium() + u"2012/03/05/0001.txt"_s, "stary");
+    Link(fOutside + u"/folder"_s, Medium() + u"2013"_s);
+    Link(fOutside + u"/tajne.txt"_s, Medium() + u"0012.txt"_s);
+    Link(fOutside + u"/folder/dane.txt"_s, Medium() + u"2012/03/05/0002.txt"_s);
+    Link(fOutside, Medium() + u"2012/03/06"_s);
+    EXPECT_EQ(MediumCommand(7, 0), Status(0x8002, st_wait));
+    fArch->WaitForTasks();
+    EXPECT_EQ(Poll(), Status(0x8002, st_ok));
+    EXPECT_FALSE(QFileInfo(QDir::cleanPath(Medium())).isSymLink());
+    EXPECT_TRUE(QFileInfo(Medium()).isDir());
+    EXPECT_TRUE(QDir(Medium()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+}
+
+TEST_F(ArchiveLinksTest, ReportCopyIsNeverCreatedThroughALink)
+{
+    const std::vector<TWriteCase> cases{
+        {"date folder", [this](const QString &medium) { Link(fOutside + u"/folder"_s, medium + u"2012"_s); }},
+        {"day folder", [this](const QString &medium) { Link(fOutside, medium + u"2012/03/05"_s); }},
+        {"report file",
+         [this](const QString &medium) { Link(fOutside + u"/tajne.txt"_s, medium + u"2012/03/05/0012.txt"_s); }},
+        {"current medium", [this](const QString &medium) { ReplaceByLink(medium, u"nosnik"_s); }},
+    };
+    int disk = 10;
+    for (const TWriteCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenMedium(++disk);
+        c.prepare(Medium(disk));
+        fBefore = Snapshot();
+        EXPECT_EQ(Send(0x0003, ReportOpen(12, 2012, 3, 5, 8, 0, disk)), Status(0x8003, st_error));
+        EXPECT_EQ(Send(0x0004, Padded("abcdefgh")), Status(0x8004, st_invalid));
+        EXPECT_EQ(Snapshot(), fBefore);
+    }
+}
+
+TEST_F(ArchiveLinksTest, TasksFailRatherThanWriteThroughALink)
+{
+    // A part-send copy whose date folder turns into a link before it is moved there.
+    OpenMedium(7);
+    EXPECT_EQ(Send(0x0003, ReportOpen(12, 2012, 3, 5, 8, 2)), Status(0x8003, st_ok));
+    EXPECT_EQ(Send(0x0004, Padded("abcdefgh")), Status(0x8004, st_ok));
+    Link(fOutside + u"/folder"_s, Medium() + u"2012"_s);
+    fBefore = Snapshot();
+    EXPECT_EQ(Send(0x0005, ReportClose(12, 2012, 3, 5, 8)).left(7), Status(0x8005, st_wait));
+    fArch->WaitForTasks();
+    EXPECT_EQ(Poll(), Status(0x8005, st_error));
+    EXPECT_EQ(TestSupport::ReadFile(Medium() + u"0012.txt"_s), "abcdefgh");
+
+    // A label whose file is a link, then a current medium that became one.
+    Link(fOutside + u"/tajne.txt"_s, Medium() + u"etykieta_001.txt"_s);
+    fBefore = Snapshot();
+    EXPECT_EQ(SendLabel(), Status(0x8015, st_error));
+    QFile::remove(Medium() + u"etykieta_001.txt"_s);
+    ReplaceByLink(Medium(), u"nosnik"_s);
+    EXPECT_EQ(SendLabel(), Status(0x8015, st_error));
+    EXPECT_FALSE(QFileInfo::exists(fOutside + u"/nosnik/etykieta_001.txt"_s));
+}
+
+TEST_F(ArchiveLinksTest, DiscardsRemoveLinksAsLinksAndNothingBehindALinkedFolder)
+{
+    OpenMedium(7);
+    // Report copy: its day folder moved out and replaced by a link before the discard.
+    EXPECT_EQ(Send(0x0003, ReportOpen(12, 2012, 3, 5, 8, 0)), Status(0x8003, st_ok));
+    EXPECT_EQ(Send(0x0004, Padded("abcdefgh")), Status(0x8004, st_ok));
+    EXPECT_EQ(Send(0x0005, ReportClose(12, 2012, 3, 5, 8)).left(7), Status(0x8005, st_wait));
+    fArch->WaitForTasks();
+    ASSERT_EQ(Poll().size(), 59);
+    ReplaceByLink(Medium() + u"2012/03/05"_s, u"dzien"_s);
+    EXPECT_EQ(Discard(0x0006), Status(0x8006, st_error));
+    EXPECT_EQ(TestSupport::ReadFile(fOutside + u"/dzien/0012.txt"_s), "abcdefgh");
+    EXPECT_EQ(TestSupport::ReadFile(fOutside + u"/dzien/0012.skt"_s).size(), DigestFileSize);
+
+    // Label: its file replaced by a link to a file outside; the link goes, the file stays.
+    ASSERT_EQ(SendLabel().size(), 59);
+    const QString label = Medium() + u"etykieta_001.txt"_s;
+    QFile::remove(label);
+    Link(fOutside + u"/tajne.txt"_s, label);
+    EXPECT_EQ(Discard(0x0012), Status(0x8012, st_ok));
+    EXPECT_FALSE(QFileInfo(label).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(Medium() + u"etykieta_001.skt"_s));
+}
+
+TEST_F(ArchiveLinksTest, KeyFileAndLeftoversThatAreLinksAreRemovedAsLinks)
+{
+    OpenMedium(7);
+    StoreReport(1, 2012, 3, 5, "day one");
+    Link(fOutside + u"/tajne.txt"_s, Medium() + u"0013.txt"_s);
+    TestSupport::WriteFile(Medium() + u"0014.txt"_s, "leftover");
+    Link(fOutside + u"/folder/dane.txt"_s, Medium() + u"0014.skt"_s);
+    EXPECT_EQ(Send(0x0017, TPayload().Text(TestPrinter, 13).U16(7).U16(1).Date(2012, 3, 1).U16(1)
+                               .Date(2012, 3, 31).Zeros(5).bytes),
+              Status(0x8017, st_ok));
+    EXPECT_EQ(SendPlain(0x0009), Status(0x8009, st_wait));
+    fArch->WaitForTasks();
+    ASSERT_EQ(Poll().size(), 59);
+    const QByteArray stored = Send(0x0019, TPayload().Raw(fKey24).Text(TestPrinter, 13).U16(7).U8(0).bytes);
+    EXPECT_EQ(OpenData(stored, 0x8019, st_ok), fKey24 + Sha1(Sha1("day one")) + QByteArray(4, '\0'));
+    for (const auto *name : {"0013.txt", "0014.txt", "0014.skt"})
+        EXPECT_FALSE(QFileInfo(Medium() + QString::fromLatin1(name)).isSymLink()) << name;
+    EXPECT_FALSE(QFileInfo::exists(Medium() + u"0014.txt"_s));
+
+    const QString keyFile = Medium() + u"ABC_12345678_007.skt"_s;
+    ASSERT_TRUE(QFile::remove(keyFile));
+    Link(fOutside + u"/tajne.txt"_s, keyFile);
+    EXPECT_EQ(Discard(0x000A), Status(0x800A, st_ok));
+    EXPECT_FALSE(QFileInfo(keyFile).isSymLink());
+}
