@@ -152,6 +152,19 @@ TEST_F(ArchiveLinksTest, ReportCopyIsNeverCreatedThroughALink)
     }
 }
 
+TEST_F(ArchiveLinksTest, PartSendCopyReplacesATargetThatIsALinkByItself)
+{
+    OpenMedium(7);
+    Link(fOutside + u"/tajne.txt"_s, Medium() + u"2012/03/05/0012.txt"_s);
+    EXPECT_EQ(Send(0x0003, ReportOpen(12, 2012, 3, 5, 8, 2)), Status(0x8003, st_ok));
+    EXPECT_EQ(Send(0x0004, Padded("abcdefgh")), Status(0x8004, st_ok));
+    EXPECT_EQ(Send(0x0005, ReportClose(12, 2012, 3, 5, 8)).left(7), Status(0x8005, st_wait));
+    fArch->WaitForTasks();
+    EXPECT_EQ(OpenData(Poll(), 0x8005, st_ok), fKey24 + Sha1("abcdefgh") + QByteArray(4, '\0'));
+    EXPECT_FALSE(QFileInfo(Medium() + u"2012/03/05/0012.txt"_s).isSymLink());
+    EXPECT_EQ(TestSupport::ReadFile(Medium() + u"2012/03/05/0012.txt"_s), "abcdefgh");
+}
+
 TEST_F(ArchiveLinksTest, TasksFailRatherThanWriteThroughALink)
 {
     // A part-send copy whose date folder turns into a link before it is moved there.

@@ -161,11 +161,12 @@ int TThreadFunc::ReportSHA1(TthrReportSHA1Params &p)
     if (p.FiscalReport > 0 && fParams.PartReportSendMode()) {
         const QString dateFolder = DateFolderPath(fParams.CurrentDiskDirectory(), p.ReportDate.Year,
                                                   p.ReportDate.Month, p.ReportDate.Day);
-        const QString target = ReportFilePath(dateFolder, p.FiscalReport);
-        RequireInsideArchive(archive, target);
+        // No folder on the way may be a link; a target that is one is removed as the link.
+        RequireInsideArchive(archive, dateFolder);
         if (!QDir().mkpath(dateFolder))
             return ResultFailed;
-        if (QFile::exists(target) && !QFile::remove(target))
+        const QString target = ReportFilePath(dateFolder, p.FiscalReport);
+        if ((QFile::exists(target) || QFileInfo(target).isSymLink()) && !RemoveArchiveFile(archive, target))
             return ResultFailed;
         if (!QFile::rename(file, target))
             return ResultFailed;
