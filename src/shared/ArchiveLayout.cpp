@@ -1,7 +1,5 @@
 #include "ArchiveLayout.h"
 
-#include <algorithm>
-
 #include <QDir>
 #include <QRegularExpression>
 
@@ -290,7 +288,7 @@ bool IsLabelFileName(QStringView sentName)
     if (!IsSafeLabelFileName(sentName))
         return false;
     const QStringView number = sentName.sliced(QStringView(LabelPrefix).size(), DiskNumberDigits);
-    return std::all_of(number.begin(), number.end(), IsDigit) && DecimalValue(number) >= 1;
+    return DecimalValue(number) >= 1;
 }
 
 QString LabelFilePath(const QString &mediumFolder, QStringView sentName)
