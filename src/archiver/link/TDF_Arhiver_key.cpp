@@ -1,6 +1,7 @@
 #include "TDF_Arhiver_class.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "AppError.h"
 #include "DigestFile.h"
@@ -179,7 +180,9 @@ void TDF_Arhiver::Answer_0x800A()
     try {
         const quint8 control = Ana()[FramePayloadOffset];
         if (control == ctl_keep) {
-            SetState(st_ok);
+            // Nothing to do but say yes, unless the key file written in this run is not whole.
+            if (fDiskSkt.isEmpty() || QFileInfo(fDiskSkt).size() == DigestFileSize)
+                SetState(st_ok);
         } else if (control == ctl_discard && !fDiskSkt.isEmpty() && QFile::exists(fDiskSkt)) {
             if (!QFile::remove(fDiskSkt))
                 throw TAppError(u"Nie można usunąć pliku klucza"_s);

@@ -63,6 +63,7 @@ void TDF_Arhiver::Answer_0x8013()
             } else {
                 fDLParams.FileName = name;
                 fDLParams.Text.clear();
+                fLabelTaskStarted = false;
             }
         }
     } catch (const std::exception &e) {
@@ -117,6 +118,7 @@ void TDF_Arhiver::Answer_0x8015()
                 // printer's polls report that task.
                 std::copy_n(Ana() + Cmd15EncodedKey, EncodedKeySize, fDLParams.EncodedKey.begin());
                 StartTask(DiskLabelTask, fDLParams);
+                fLabelTaskStarted = true;
             }
         }
     } catch (const std::exception &e) {
@@ -153,13 +155,17 @@ void TDF_Arhiver::Answer_0x8012()
             const bool hasDigest = QFileInfo::exists(digest);
             bool done = false;
             if (control == ctl_keep) {
-                done = hasLabel && hasDigest;
+                // Only what this label's task wrote whole is kept, not files an earlier one left.
+                done = fLabelTaskStarted && fDLParams.Result.load(std::memory_order_acquire) == ResultDone
+                    && hasLabel && QFileInfo(label).size() == fDLParams.Text.size()
+                    && QFileInfo(digest).size() == DigestFileSize;
             } else if (hasLabel || hasDigest) {
                 if ((hasLabel && !QFile::remove(label)) || (hasDigest && !QFile::remove(digest)))
                     throw TAppError(u"Nie można usunąć etykiety %1"_s.arg(fDLParams.FileName));
                 done = true;
             }
             if (done) {
+                fLabelTaskStarted = false;
                 fDLParams.FileName.clear();
                 fDLParams.Text.clear();
                 SetState(st_ok);

@@ -159,6 +159,10 @@ int TThreadFunc::ReportSHA1(TthrReportSHA1Params &p)
         const QString target = ReportFilePath(dateFolder, p.FiscalReport);
         if (QFile::exists(target) && !QFile::remove(target))
             return ResultFailed;
+        // Nor may the digest of the replaced copy lie beside the new text.
+        const QString targetDigest = DigestFilePath(target);
+        if (QFile::exists(targetDigest) && !QFile::remove(targetDigest))
+            return ResultFailed;
         if (!QFile::rename(file, target))
             return ResultFailed;
         SyncDirectory(dateFolder);
