@@ -126,7 +126,8 @@ TEST_F(DiskKeyTest, StoringTheKeyFileRemovesPartSendLeftovers)
     EXPECT_EQ(SendPlain(0x000A, QByteArray(1, char(ctl_discard))), Status(0x800A, st_ok));
     EXPECT_FALSE(QFileInfo::exists(Medium() + u"ABC_12345678_007.skt"_s));
     EXPECT_EQ(SendPlain(0x000A, QByteArray(1, char(ctl_discard))), Status(0x800A, st_invalid));
-    EXPECT_EQ(SendPlain(0x000A, QByteArray(1, char(ctl_keep))), Status(0x800A, st_ok));
+    // The key file written in this run is gone: nothing whole is left to keep.
+    EXPECT_EQ(SendPlain(0x000A, QByteArray(1, char(ctl_keep))), Status(0x800A, st_invalid));
 }
 
 TEST_F(DiskKeyTest, KeyOfAMissingMediumIsComputedOverTheCurrentOne)

@@ -154,8 +154,9 @@ TEST_F(LabelTest, FailedLabelTaskIsReported)
 
 TEST_F(LabelTest, CloseWhileTheLabelTaskRunsStartsNoSecondTask)
 {
-    // A FIFO in the label file's place holds the task in its open until the test reads it.
-    const QByteArray fifo = QFile::encodeName(Medium() + u"etykieta_001.txt"_s);
+    // A FIFO where the label file is put together holds the task in its open until the test
+    // reads it.
+    const QByteArray fifo = QFile::encodeName(Medium() + u".etykieta_001.txt.tmp"_s);
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
     OpenLabel("etykieta_001.txt");
     Text("ABC");

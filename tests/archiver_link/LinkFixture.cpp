@@ -111,6 +111,7 @@ void TLinkFixture::MakeArchiver()
     TArchiverEnv env;
     env.Clock = &fClock;
     env.FreeSpace = [this](const QString &) { return fFreeSpace; };
+    env.WriteText = fWriteText;
     fArch = std::make_unique<TDF_Arhiver>(*fParams, fPort, fTimer, env);
 }
 

@@ -104,6 +104,7 @@ protected:
     QString fArchive;
     TFixedClock fClock{QDateTime(QDate(2012, 3, 5), QTime(14, 30, 15))};
     qint64 fFreeSpace = qint64(1) << 40;
+    TWriteTextFn fWriteText;   // how the archiver writes report text; the system's when empty
     TFakeTransport fPort;
     TFakeTimer fTimer;
     std::unique_ptr<TDF_Params> fParams;

@@ -12,6 +12,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include "FaultRig.h"
@@ -242,4 +244,150 @@ TEST_F(FaultTest, FullFileSystemAnswersNoSpaceKeepsWhatWasStoredAndGoesOnOnceFre
     EXPECT_TRUE(fPrinter->StoreWithRetries(after, 2));
     kept.insert(99);
     EXPECT_EQ(LostCopies(all, kept), 0);
+}
+
+namespace {
+
+// The copy's text in the frames the printer sends, each padded to whole cipher blocks.
+QList<QByteArray> TextFrames(const TDayCopy &copy)
+{
+    QList<QByteArray> frames;
+    for (qsizetype at = 0; at < copy.Text.size(); at += MaxTextPayload) {
+        QByteArray chunk = copy.Text.mid(at, MaxTextPayload);
+        chunk.append(QByteArray((CipherBlock - chunk.size() % CipherBlock) % CipherBlock, '\0'));
+        frames.append(chunk);
+    }
+    return frames;
+}
+
+quint8 StateOf(const QByteArray &answer)
+{
+    return answer.size() > 5 ? quint8(answer[5]) : quint8(0xEE);
+}
+
+} // namespace
+
+TEST_F(FaultTest, TextOnAFileSystemThatFillsUpIsAcknowledgedOnlyOnceOnDisk)
+{
+    const QString mount = fTemp.filePath(u"small"_s);
+    QDir().mkpath(mount);
+    QProcess mounter;
+    mounter.setProcessChannelMode(QProcess::MergedChannels);
+    mounter.start(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=1m"_s, u"tmpfs"_s, mount});
+    if (!mounter.waitForFinished() || mounter.exitStatus() != QProcess::NormalExit || mounter.exitCode() != 0)
+        GTEST_SKIP() << "a small file system cannot be mounted here (needs root and tmpfs): "
+                     << mounter.readAll().trimmed().constData();
+    const auto unmount = qScopeGuard([&] {
+        fRig.reset();
+        QProcess::execute(u"umount"_s, {mount});
+    });
+    StartRig(mount + u"/archive/"_s);
+    const TFrameCodec &codec = fRig->Codec();
+    const TDayCopy copy = MakeDayCopy(1, QDate(2012, 3, 1), 60000);
+    ASSERT_TRUE(fPrinter->OpenMedium());
+    ASSERT_EQ(fPrinter->Ask(codec.Command(CmdOpenReport,
+                                          OpenReportPayload(QString::fromLatin1(FaultPrinter), FaultMedium, 1,
+                                                            DateField(copy.Date), 0, 0),
+                                          true, true)),
+              codec.StatusAnswer(CmdOpenReport, StateOk));
+    // Leaves room for a few frames of text, so that the disk fills in the middle of the copy.
+    QFile filler(mount + u"/filler"_s);
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const qint64 room = 3 * MaxTextPayload + 1000;
+    for (qint64 left = QStorageInfo(mount).bytesAvailable(); left > room; left = QStorageInfo(mount).bytesAvailable())
+        ASSERT_GT(filler.write(QByteArray(int(qMin<qint64>(left - room, 64 * 1024)), 'x')), 0);
+    filler.close();
+
+    QByteArray acknowledged;
+    int refused = 0;
+    for (const QByteArray &frame : TextFrames(copy)) {
+        const QByteArray answer = fPrinter->Exchange(codec.Command(CmdReportText, frame, true, true));
+        if (refused == 0 && answer == codec.StatusAnswer(CmdReportText, StateOk))
+            acknowledged += frame;
+        else
+            EXPECT_EQ(answer, codec.StatusAnswer(CmdReportText, StateError)) << "frame after " << refused << " refusals";
+        refused += answer == codec.StatusAnswer(CmdReportText, StateOk) ? 0 : 1;
+        EXPECT_TRUE(ReadAll(CopyPath(copy)).startsWith(acknowledged));
+    }
+    EXPECT_GE(acknowledged.size(), MaxTextPayload);
+    EXPECT_GT(refused, 1);
+    const QByteArray close = fPrinter->Ask(codec.Command(
+        CmdCloseReport,
+        CloseReportPayload(copy.EncodedKey, QString::fromLatin1(FaultPrinter), FaultMedium, 1, DateField(copy.Date),
+                           quint32(ReadAll(CopyPath(copy)).size())),
+        true, true));
+    // The status part of the 59-byte answer; the printer's reader leaves the zeros behind.
+    EXPECT_EQ(close, codec.StatusAnswer(CmdCloseReport, StateError));
+    EXPECT_EQ(fPrinter->Ask(codec.OneByte(CmdKeepReport, KeepByte)), codec.StatusAnswer(CmdKeepReport, StateInvalid));
+    EXPECT_FALSE(QFileInfo::exists(CopyPath(copy).chopped(3) + u"skt"_s));
+    EXPECT_EQ(fPrinter->Ask(codec.OneByte(CmdKeepReport, DiscardByte)), codec.StatusAnswer(CmdKeepReport, StateOk));
+    EXPECT_FALSE(QFileInfo::exists(CopyPath(copy)));
+
+    ASSERT_TRUE(QFile::remove(mount + u"/filler"_s));
+    EXPECT_TRUE(fPrinter->StoreWithRetries(copy, 1));
+    EXPECT_EQ(LostCopies({{1, copy}}, {1}), 0);
+}
+
+TEST_F(FaultTest, ArchiverKilledAfterAnAnswerHasTheAcknowledgedTextOnDisk)
+{
+    StartRig(fTemp.filePath(u"archive/"_s));
+    const TFrameCodec &codec = fRig->Codec();
+    const QString printer = QString::fromLatin1(FaultPrinter);
+    struct TKillCase
+    {
+        const char *name;
+        int frames;      // text frames answered before the kill; -1: all, and the digest too
+        quint8 keep;     // the answer to 0x0006 keep from the restarted archiver
+    };
+    const TKillCase cases[] = {
+        {"after the first frame", 1, StateInvalid},
+        {"after five frames", 5, StateInvalid},
+        {"after the digest", -1, StateOk},
+    };
+    int report = 0;
+    for (const TKillCase &c : cases) {
+        ++report;
+        const TDayCopy copy = MakeDayCopy(report, QDate(2012, 3, 1).addDays(report), DaySize);
+        const QList<QByteArray> frames = TextFrames(copy);
+        ASSERT_TRUE(fPrinter->OpenMedium()) << c.name;
+        ASSERT_EQ(fPrinter->Ask(codec.Command(CmdOpenReport,
+                                              OpenReportPayload(printer, FaultMedium, copy.Report,
+                                                                DateField(copy.Date), 0, 0),
+                                              true, true)),
+                  codec.StatusAnswer(CmdOpenReport, StateOk))
+            << c.name;
+        const int sent = c.frames < 0 ? int(frames.size()) : c.frames;
+        QByteArray acknowledged;
+        for (int i = 0; i < sent; ++i) {
+            ASSERT_EQ(fPrinter->Ask(codec.Command(CmdReportText, frames[i], true, true)),
+                      codec.StatusAnswer(CmdReportText, StateOk))
+                << c.name;
+            acknowledged += frames[i];
+        }
+        if (c.frames < 0) {
+            QByteArray answer = fPrinter->Ask(codec.Command(
+                CmdCloseReport,
+                CloseReportPayload(copy.EncodedKey, printer, FaultMedium, copy.Report, DateField(copy.Date),
+                                   quint32(copy.Text.size())),
+                true, true));
+            while (StateOf(answer) == StateWait)
+                answer = fPrinter->Exchange(codec.Bare(CmdRepeat));
+            ASSERT_EQ(answer.size(), CloseReportAnswerSize) << c.name;
+        }
+        fRig->KillDaemon();
+        // Byte for byte what was acknowledged: nothing held back in the archiver's memory.
+        EXPECT_EQ(ReadAll(CopyPath(copy)), acknowledged.left(c.frames < 0 ? copy.Text.size() : acknowledged.size()))
+            << c.name;
+        ASSERT_TRUE(fRig->StartDaemon()) << qPrintable(fRig->Failure());
+        EXPECT_EQ(fPrinter->Ask(codec.OneByte(CmdKeepReport, KeepByte)), codec.StatusAnswer(CmdKeepReport, c.keep))
+            << c.name;
+        if (c.keep == StateOk) {
+            EXPECT_EQ(LostCopies({{copy.Report, copy}}, {copy.Report}), 0) << c.name;
+        } else {
+            EXPECT_EQ(fPrinter->Ask(codec.OneByte(CmdKeepReport, DiscardByte)),
+                      codec.StatusAnswer(CmdKeepReport, StateOk))
+                << c.name;
+            EXPECT_FALSE(QFileInfo::exists(CopyPath(copy))) << c.name;
+        }
+    }
 }

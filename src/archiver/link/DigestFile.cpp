@@ -1,11 +1,15 @@
 #include "DigestFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -121,14 +125,55 @@ void SyncDirectory(const QString &folder)
 #endif
 }
 
+bool WriteToSystem(QFile &file, QByteArrayView bytes)
+{
+#ifdef Q_OS_WIN
+    return file.write(bytes.data(), bytes.size()) == bytes.size();
+#else
+    const int fd = file.handle();
+    if (fd < 0)
+        return false;
+    const char *at = bytes.data();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (written == 0)
+            return false;
+        at += written;
+        left -= written;
+    }
+    return true;
+#endif
+}
+
 void WriteFileDurably(const QString &path, QByteArrayView bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw TAppError(u"Nie można utworzyć pliku %1"_s.arg(QDir::toNativeSeparators(path)));
-    if (file.write(bytes.data(), bytes.size()) != bytes.size())
-        throw TAppError(u"Błąd zapisu pliku %1"_s.arg(QDir::toNativeSeparators(path)));
+    const QFileInfo target(path);
+    // A name the archive's scans pass over (they skip names beginning with a dot).
+    const QString temporary = target.absolutePath() + u"/."_s + target.fileName() + u".tmp"_s;
+    QFile file(temporary);
+    auto dropTemporary = qScopeGuard([&] {
+        if (file.isOpen())
+            file.close();
+        QFile::remove(temporary);
+    });
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        throw TAppError(u"Nie można utworzyć pliku %1"_s.arg(QDir::toNativeSeparators(temporary)));
+    if (!WriteToSystem(file, bytes))
+        throw TAppError(u"Błąd zapisu pliku %1"_s.arg(QDir::toNativeSeparators(temporary)));
     SyncFile(file);
     file.close();
-    SyncDirectory(QFileInfo(path).absolutePath());
+    std::error_code error;
+    // Replaces an existing file in one step, where QFile::rename would refuse.
+    std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
+                            std::filesystem::path(path.toStdU16String()), error);
+    if (error)
+        throw TAppError(u"Nie można zapisać pliku %1"_s.arg(QDir::toNativeSeparators(path)));
+    dropTemporary.dismiss();
+    SyncDirectory(target.absolutePath());
 }

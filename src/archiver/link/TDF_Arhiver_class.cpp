@@ -8,6 +8,7 @@
 #include "AppError.h"
 #include "Checksum.h"
 #include "Clock.h"
+#include "DigestFile.h"
 #include "TDF_Params_class.h"
 #include "TThreadFunc.h"
 
@@ -34,6 +35,8 @@ TDF_Arhiver::TDF_Arhiver(TDF_Params &aParams, ILinkTransport &aPort, IFrameTimer
         fEnv.FreeSpace = SystemFreeSpace;
     if (!fEnv.Pause)
         fEnv.Pause = [](unsigned long ms) { QThread::msleep(ms); };
+    if (!fEnv.WriteText)
+        fEnv.WriteText = WriteToSystem;
     if (!fFrameKey.isEmpty())
         fCipher = std::make_unique<TBlowfish_cipher>(fFrameKey);
     FPort.SetSpeed(LinkSpeeds[StartSpeedIndex]);

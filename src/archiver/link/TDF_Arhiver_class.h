@@ -141,6 +141,8 @@ private:
     void SelectMedium(const QString &number, int diskNumber);
     bool CheckLabel(const QString &name, const QString &number, int diskNumber) const;
     void RemovePartSendLeftovers(const QString &mediumFolder);
+    // True when the report copy file and its digest file are what 0x0006 may keep.
+    bool ReportDigested(const QString &file, const QString &digest) const;
 
     // Tasks.
     void StartTask(int task, TthrParams &record);
@@ -168,7 +170,18 @@ private:
     bool fShownReport = false;
     bool fShownOpen = false;
 
+    // What this run knows of the report copy that CurrentReportFile names.
+    enum class TCopyState {
+        Restored,   // named by the stored settings at start; nothing of it was seen in this run
+        None,       // no copy
+        Open,       // opened by 0x0003 in this run (fRepStream is closed again after a write error)
+        Closed,     // closed by 0x0005 and its digest task started; fRKParams holds the outcome
+    };
+
     QFile fRepStream;
+    TCopyState fCopyState = TCopyState::Restored;
+    // 0x0015 started the task of the label that fDLParams.FileName names.
+    bool fLabelTaskStarted = false;
     QString fDiskSkt;
 
     TthrRemoveDirectoryParams fRDParams;

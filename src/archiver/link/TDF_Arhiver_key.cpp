@@ -1,6 +1,7 @@
 #include "TDF_Arhiver_class.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "AppError.h"
 #include "ArchiveGuard.h"
@@ -183,7 +184,9 @@ void TDF_Arhiver::Answer_0x800A()
     try {
         const quint8 control = Ana()[FramePayloadOffset];
         if (control == ctl_keep) {
-            SetState(st_ok);
+            // Nothing to do but say yes, unless the key file written in this run is not whole.
+            if (fDiskSkt.isEmpty() || QFileInfo(fDiskSkt).size() == DigestFileSize)
+                SetState(st_ok);
         } else if (control == ctl_discard && !fDiskSkt.isEmpty() && QFile::exists(fDiskSkt)) {
             if (!RemoveArchiveFile(fParams.ArchiveDirectory(), fDiskSkt))
                 throw TAppError(u"Nie można usunąć pliku klucza"_s);

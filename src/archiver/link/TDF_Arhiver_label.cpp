@@ -55,6 +55,7 @@ void TDF_Arhiver::Answer_0x8013()
             } else {
                 fDLParams.FileName = name;
                 fDLParams.Text.clear();
+                fLabelTaskStarted = false;
             }
         }
     } catch (const std::exception &e) {
@@ -109,6 +110,7 @@ void TDF_Arhiver::Answer_0x8015()
                 // printer's polls report that task.
                 std::copy_n(Ana() + Cmd15EncodedKey, EncodedKeySize, fDLParams.EncodedKey.begin());
                 StartTask(DiskLabelTask, fDLParams);
+                fLabelTaskStarted = true;
             }
         }
     } catch (const std::exception &e) {
@@ -145,7 +147,10 @@ void TDF_Arhiver::Answer_0x8012()
             const bool hasDigest = QFileInfo::exists(digest);
             bool done = false;
             if (control == ctl_keep) {
-                done = hasLabel && hasDigest;
+                // Only what this label's task wrote whole is kept, not files an earlier one left.
+                done = fLabelTaskStarted && fDLParams.Result.load(std::memory_order_acquire) == ResultDone
+                    && hasLabel && QFileInfo(label).size() == fDLParams.Text.size()
+                    && QFileInfo(digest).size() == DigestFileSize;
             } else if (hasLabel || hasDigest) {
                 const QString archive = fParams.ArchiveDirectory();
                 if ((hasLabel && !RemoveArchiveFile(archive, label))
@@ -154,6 +159,7 @@ void TDF_Arhiver::Answer_0x8012()
                 done = true;
             }
             if (done) {
+                fLabelTaskStarted = false;
                 fDLParams.FileName.clear();
                 fDLParams.Text.clear();
                 SetState(st_ok);

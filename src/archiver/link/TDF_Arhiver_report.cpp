@@ -5,6 +5,7 @@
 
 #include "AppError.h"
 #include "ArchiveGuard.h"
+#include "DigestFile.h"
 #include "ProjectUtils.h"
 #include "TDF_Params_class.h"
 #include "TThreadFunc.h"
@@ -50,6 +51,7 @@ void TDF_Arhiver::Answer_0x8003()
     SetStatusAnswer(0x8003, st_invalid);
     try {
         WaitTask(ReportSHA1Task);
+        fCopyState = TCopyState::None;
         fParams.SetCurrentReportFile(QString());
         fParams.SetPartReportSendMode(false);
         fParams.WriteParams();
@@ -114,15 +116,23 @@ void TDF_Arhiver::Answer_0x8003()
         RequireInsideArchive(fParams.ArchiveDirectory(), path);
         if (!dateFolder.isEmpty() && !QDir().mkpath(dateFolder))
             throw TAppError(u"Nie można utworzyć folderu %1"_s.arg(QDir::toNativeSeparators(dateFolder)));
+        // The digest of an earlier copy under this name vouches for nothing once the text is new.
+        const QString oldDigest = DigestFilePath(path);
+        if (RemoveArchiveFile(fParams.ArchiveDirectory(), oldDigest))
+            SyncDirectory(QFileInfo(oldDigest).absolutePath());
+        if (QFileInfo::exists(oldDigest) || QFileInfo(oldDigest).isSymLink())
+            throw TAppError(u"Nie można usunąć pliku %1"_s.arg(QDir::toNativeSeparators(oldDigest)));
         fParams.SetCurrentReportFile(path);
 
         if (fRepStream.isOpen())
             fRepStream.close();
         fRepStream.setFileName(path);
-        if (!fRepStream.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // Unbuffered: the text of a frame is with the system before its st_ok leaves.
+        if (!fRepStream.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             throw TAppError(u"Nie można utworzyć pliku %1"_s.arg(QDir::toNativeSeparators(path)));
         fParams.SetPartReportSendMode(mode == PartSendMode);
         fParams.WriteParams();
+        fCopyState = TCopyState::Open;
         SetState(st_ok);
     } catch (const std::exception &e) {
         qWarning("0x0003: %s", qPrintable(ErrorText(e)));
@@ -138,7 +148,7 @@ void TDF_Arhiver::Answer_0x8004()
     if (fParams.CurrentReportFile().isEmpty()) {
         // answered st_invalid
     } else if (length == 0) {
-        SetState(st_ok);
+        SetState(fRepStream.isOpen() ? st_ok : st_error);
     } else if (!ChecksumMatches(length + FrameCrcSize, FramePayloadOffset + length)) {
         SetState(st_bad_checksum);
     } else {
@@ -146,8 +156,18 @@ void TDF_Arhiver::Answer_0x8004()
         const char *text = reinterpret_cast<const char *>(Ana() + FramePayloadOffset);
         const qint64 textLength = qint64(qstrnlen(text, uint(length)));
         if (textLength > 0) {
-            const bool written = fRepStream.isOpen() && fRepStream.write(text, textLength) == textLength;
-            SetState(written ? st_ok : st_error);
+            if (fRepStream.isOpen() && fEnv.WriteText(fRepStream, QByteArrayView(text, textLength))) {
+                SetState(st_ok);
+            } else {
+                // A copy that lost text is broken: closed here, every later frame of it and its
+                // 0x0005 answer st_error until it is discarded or a new copy is opened.
+                if (fRepStream.isOpen()) {
+                    qWarning("0x0004: %s", qPrintable(u"Błąd zapisu kopii raportu %1"_s.arg(
+                                                          QDir::toNativeSeparators(fRepStream.fileName()))));
+                    fRepStream.close();
+                }
+                SetState(st_error);
+            }
         }
     }
     SendAnswer();
@@ -193,6 +213,7 @@ void TDF_Arhiver::Answer_0x8005()
     SendAnswer(DigestAnswerSize);
 
     if (State() == st_wait && fRepStream.isOpen()) {
+        fCopyState = TCopyState::Closed;
         const bool flushed = fRepStream.flush();
         fRepStream.close();
         if (flushed && fRepStream.error() == QFileDevice::NoError)
@@ -225,7 +246,8 @@ void TDF_Arhiver::Answer_0x8006()
         if (!file.isEmpty()) {
             const QString digest = DigestFilePath(file);
             if (control == ctl_keep) {
-                if (QFileInfo::exists(file) && QFileInfo::exists(digest)) {
+                if (ReportDigested(file, digest)) {
+                    fCopyState = TCopyState::None;
                     fIsReport.store(true);
                     fParams.SetCurrentReportFile(QString());
                     fParams.WriteParams();
@@ -243,6 +265,7 @@ void TDF_Arhiver::Answer_0x8006()
                     if ((hasFile && !RemoveArchiveFile(archive, file))
                         || (hasDigest && !RemoveArchiveFile(archive, digest)))
                         throw TAppError(u"Nie można usunąć kopii raportu %1"_s.arg(QDir::toNativeSeparators(file)));
+                    fCopyState = TCopyState::None;
                     fParams.SetCurrentReportFile(QString());
                     fParams.WriteParams();
                     fIsReport.store(false);
@@ -255,6 +278,29 @@ void TDF_Arhiver::Answer_0x8006()
         SetState(st_error);
     }
     SendAnswer();
+}
+
+bool TDF_Arhiver::ReportDigested(const QString &file, const QString &digest) const
+{
+    const QFileInfo digestInfo(digest);
+    if (!QFileInfo(file).isFile() || !digestInfo.isFile() || digestInfo.size() != DigestFileSize)
+        return false;
+    switch (fCopyState) {
+    case TCopyState::Closed:
+        return fRKParams.Result.load(std::memory_order_acquire) == ResultDone;
+    case TCopyState::Restored:
+        // Stored before a restart: what this run did not see finish must prove itself.
+        try {
+            return ReadDigestFile(digest, *fCipher).Matches(*Sha1OfFile(file));
+        } catch (const std::exception &e) {
+            qWarning("0x0006: %s", qPrintable(ErrorText(e)));
+            return false;
+        }
+    case TCopyState::None:
+    case TCopyState::Open:
+        break;
+    }
+    return false;
 }
 
 void TDF_Arhiver::Answer_0x8007()

@@ -168,6 +168,10 @@ int TThreadFunc::ReportSHA1(TthrReportSHA1Params &p)
         const QString target = ReportFilePath(dateFolder, p.FiscalReport);
         if ((QFile::exists(target) || QFileInfo(target).isSymLink()) && !RemoveArchiveFile(archive, target))
             return ResultFailed;
+        // Nor may the digest of the replaced copy lie beside the new text.
+        const QString targetDigest = DigestFilePath(target);
+        if ((QFile::exists(targetDigest) || QFileInfo(targetDigest).isSymLink()) && !RemoveArchiveFile(archive, targetDigest))
+            return ResultFailed;
         if (!QFile::rename(file, target))
             return ResultFailed;
         SyncDirectory(dateFolder);
