@@ -1,6 +1,7 @@
 // The period assembly over fuzzed stored copies: two files (cut where the input says) added to one
 // period, with the report options drawn from the first byte, then the period summary.
 #include "AppError.h"
+#include "Clock.h"
 #include "FuzzSupport.h"
 #include "PeriodAssembly.h"
 #include "ReportFiles.h"
@@ -36,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     options.CurrencyInSums = flags & InSumsBit;
     options.KeepDisk = flags & KeepDiskBit;
     options.Title = u"ABC 12345678"_s;
-    options.Now = QTime(14, 30, 15);
+    static const TFixedClock clock(QDateTime(QDate(2012, 3, 6), QTime(14, 30, 15)));
+    options.Clock = &clock;
     if (flags & HeaderBit)
         options.AppendHeader = [](QStringList &lines) { lines << u"NAGŁÓWEK"_s << u"dd-mm-yyyy"_s; };
 
@@ -50,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (AddReportFile(paths[i], state, lines, options) == TAddResult::CurrencyRefused)
                 break;
         }
-        WriteSummary(lines, options.Short, state.Previous, state.Sums, options.Title, options.Now,
+        WriteSummary(lines, options.Short, state.Previous, state.Sums, options.Title, clock.Now().time(),
                      state.SlotSearchFrom);
     } catch (const TAppError &) {
     }

@@ -175,6 +175,33 @@ TEST_F(BuilderTest, ReportRangeNoFilesNoReportsAndInterruption)
     EXPECT_EQ(stopped.Lines[at + 4], u"       Od 14-03-2024 do 15-03-2024"_s) << "summary of the files read";
 }
 
+// The lines "#hh:mm:ss" that close each summary.
+QStringList SummaryTimes(const QStringList &lines)
+{
+    QStringList times;
+    for (const QString &line : lines) {
+        if (line.startsWith(u'#') && line.size() == 42)
+            times << line.mid(1).trimmed();
+    }
+    return times;
+}
+
+TEST_F(BuilderTest, SummariesShowTheTimeTheyAreWritten)
+{
+    // The clock moves on by a minute for every file read: PLN 14.03-16.03, EUR 01.04, PLN 02.04.
+    TPeriodicRequest r = Request(TPeriodicType::Dates);
+    r.From = QDate(2024, 3, 14);
+    r.To = QDate(2024, 4, 30);
+    r.Short = true;
+    const QDateTime start = fClock.Now();
+    const TPeriodicResult built = BuildPeriodicReport(r, [&](int done, int) {
+        fClock.Set(start.addSecs(60 * (done + 1)));
+        return true;
+    });
+    EXPECT_EQ(SummaryTimes(built.Lines), (QStringList{u"13:18:15"_s, u"13:19:15"_s, u"13:19:15"_s}))
+        << "each summary when it closes its part, not when the build began";
+}
+
 TEST_F(BuilderTest, ReportOverMediaReadsEarlierMediaFirstAndRefusesAMissingFolder)
 {
     const TPeriodicRequest r = Request(TPeriodicType::Month);
@@ -316,6 +343,13 @@ TEST_F(TotalReportTest, AddsMediaInOrderAndRejectsOtherFolders)
     ASSERT_EQ(b.AddMedium(fFirst), TTotalReportBuilder::TStep::NextMedium);
     EXPECT_TRUE(b.Message().startsWith(u"3. Zmień nośnik"_s));
     ASSERT_EQ(b.AddMedium(fLast), TTotalReportBuilder::TStep::Done);
+    EXPECT_TRUE(b.Done());
+
+    const QStringList done = b.Lines();
+    bool accepted = false;
+    EXPECT_EQ(b.AddMedium(fLast, {}, [&] { accepted = true; }), TTotalReportBuilder::TStep::Done);
+    EXPECT_EQ(b.Lines(), done) << "a finished report takes no medium again";
+    EXPECT_FALSE(accepted);
 
     const QStringList &lines = b.Lines();
     EXPECT_EQ(lines.first(), u"  SKLEP \"POD LIPĄ\"\t"_s);
@@ -344,6 +378,31 @@ TEST_F(TotalReportTest, MissingReportStopsAndTheMediumCanBeAddedAgain)
     TTotalReportBuilder empty(false, &fClock);
     EXPECT_EQ(empty.Start(fRoot.path()), TTotalReportBuilder::TStep::NoLabels);
     EXPECT_EQ(empty.ErrorText(), u"Folder \"%1\" nie zawiera informacji o nośnikach."_s.arg(fRoot.path()));
+}
+
+TEST_F(TotalReportTest, ProgressCountsReportNumbersAndSummariesTakeTheirOwnTime)
+{
+    TTotalReportBuilder b(true, &fClock);
+    ASSERT_EQ(b.Start(fLast), TTotalReportBuilder::TStep::NextMedium);
+    EXPECT_EQ(b.MediumFirstReport(), 1);
+    const QDateTime start = fClock.Now();
+    QList<int> reports;
+    const auto progress = [&](int done, int) {
+        const int report = b.MediumFirstReport() + done;
+        reports << report;
+        fClock.Set(start.addSecs(60 * report));
+        return true;
+    };
+    int acceptedAt = 0;
+    const auto accepted = [&] { acceptedAt = b.CurrentDisk(); };
+    ASSERT_EQ(b.AddMedium(fFirst, progress, accepted), TTotalReportBuilder::TStep::NextMedium);
+    EXPECT_EQ(acceptedAt, 1);
+    EXPECT_EQ(b.MediumFirstReport(), 3);
+    ASSERT_EQ(b.AddMedium(fLast, progress, accepted), TTotalReportBuilder::TStep::Done);
+    EXPECT_EQ(acceptedAt, 2);
+    EXPECT_EQ(reports, (QList<int>{1, 2, 3, 4}));
+    // PLN closes at report 4 (EUR), the EUR part at the end.
+    EXPECT_EQ(SummaryTimes(b.Lines()), (QStringList{u"13:18:15"_s, u"13:18:15"_s}));
 }
 
 TEST_F(TotalReportTest, StopByUserEndsTheWizard)

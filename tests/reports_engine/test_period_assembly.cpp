@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Clock.h"
 #include "DailyReport.h"
 #include "Fixtures.h"
 #include "PeriodAssembly.h"
@@ -73,7 +74,8 @@ TRun RunPeriod(const std::vector<Fx::TBlock> &blocks, TAssemblyOptions options, 
     run.state.BeginPeriod();
     run.state.Label = label;
     options.Title = u"ABC 12345678"_s;
-    options.Now = QTime(12, 0, 0);
+    static const TFixedClock noon(QDateTime(QDate(2024, 3, 31), QTime(12, 0, 0)));
+    options.Clock = &noon;
     options.AppendHeader = [](QStringList &l) { l += Header; };
     for (const Fx::TBlock &b : blocks) {
         const TReportText text(Fx::Block(b));
@@ -84,7 +86,7 @@ TRun RunPeriod(const std::vector<Fx::TBlock> &blocks, TAssemblyOptions options, 
         }
     }
     run.state.Sums.AllRAM = allRam;
-    WriteSummary(run.lines, options.Short, run.state.Previous, run.state.Sums, options.Title, options.Now,
+    WriteSummary(run.lines, options.Short, run.state.Previous, run.state.Sums, options.Title, noon.Now().time(),
                  run.state.SlotSearchFrom);
     return run;
 }

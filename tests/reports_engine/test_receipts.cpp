@@ -67,7 +67,14 @@ INSTANTIATE_TEST_SUITE_P(
         TSaleCase{"name_above", SaleLine(QString(), u"1*4,00"_s, u"4,00"_s, u'A'), u"Chleb razowy krojony"_s, 400, u'A'},
         TSaleCase{"name_touching_qty", SaleLine(u"WODA 1,5L"_s.leftJustified(20, u'.'), u"3*2,00"_s, u"6,00"_s, u'B'),
                   u"WODA 1,5L..........."_s, 200, u'B'},
-        TSaleCase{"short_line", u"GUMA"_s, u"GUMA"_s, 0, QChar()}),
+        TSaleCase{"short_line", u"GUMA"_s, u"GUMA"_s, 0, QChar()},
+        // Nothing before the price but its separator, or nothing at all: the name is the line above.
+        TSaleCase{"price_in_column_1", Fx::Marked(u"3,50"_s.leftJustified(36, u' ') + u"3,50 A"_s, u" "_s),
+                  u"Chleb razowy krojony"_s, 350, u'A'},
+        TSaleCase{"separator_in_column_1", Fx::Marked(u"*3,50"_s.leftJustified(36, u' ') + u"3,50 B"_s, u" "_s),
+                  u"Chleb razowy krojony"_s, 350, u'B'},
+        TSaleCase{"quantity_from_column_2", Fx::Marked(u" 2*3,50"_s.leftJustified(36, u' ') + u"7,00 A"_s, u" "_s),
+                  u"Chleb razowy krojony"_s, 350, u'A'}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ParseSaleLine, BlankNameOnFirstLineStaysEmpty)
@@ -142,6 +149,51 @@ TEST(ReceiptNumbers, RangeSkipsNonFiscalAndReadsFiveColumns)
     EXPECT_EQ(first, 0) << "the last line is not examined";
     EXPECT_EQ(last, 0);
 }
+
+struct TNumberCase
+{
+    const char *name;
+    QString columns;    // the start of the number line
+    int number;
+};
+
+class ReceiptNumberTest : public ::testing::TestWithParam<TNumberCase> {};
+
+// Columns 1..5 of a number line are a decimal integer or read as 0.
+TEST_P(ReceiptNumberTest, ReadsColumnsOneToFive)
+{
+    const QString numberLine = Fx::Marked(GetParam().columns.leftJustified(34, u' ') + u"08:00:00"_s, u" \t"_s);
+    const TReportText text({u"SKLEP"_s, numberLine, u"tail"_s});
+    int first = -1, last = -1;
+    FindReceiptNumberRange(text, first, last);
+    EXPECT_EQ(first, GetParam().number);
+    EXPECT_EQ(last, GetParam().number);
+
+    // The line ranges find a receipt by the same number.
+    if (GetParam().number == 0)
+        return;
+    int from = GetParam().number, to = GetParam().number;
+    ReceiptRangeToLines(text, from, to);
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReceiptNumberTest,
+    ::testing::Values(TNumberCase{"five_digits", u"00123"_s, 123},
+                      TNumberCase{"six_digits_read_five", u"012345"_s, 1234},
+                      TNumberCase{"slash_after_five", u"00123/0045"_s, 123},
+                      TNumberCase{"leading_blanks", u"  123"_s, 123},
+                      TNumberCase{"trailing_blanks", u"123  "_s, 0},
+                      TNumberCase{"blank_inside", u"12 34"_s, 0},
+                      TNumberCase{"slash_inside", u"123/4"_s, 0},
+                      TNumberCase{"letter", u"0012A"_s, 0},
+                      TNumberCase{"hexadecimal", u"0x1F0"_s, 0},
+                      TNumberCase{"dollar_hexadecimal", u"$1F00"_s, 0},
+                      TNumberCase{"blank", u"     "_s, 0},
+                      TNumberCase{"sign_only", u"-    "_s, 0},
+                      TNumberCase{"signed", u"-0012"_s, -12}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ReceiptNumbers, RangeToLinesCoversWholePrintouts)
 {

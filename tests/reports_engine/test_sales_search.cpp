@@ -178,6 +178,25 @@ TEST(SalesSearch, NameMatchUsesFullUpperCaseForms)
     EXPECT_EQ(out.Result.filter(u"00021"_s).size(), 2);
 }
 
+TEST(SalesSearch, NameAboveAPriceFromColumnOneIsFound)
+{
+    // A long name stands alone; the sale line under it begins with the unit price.
+    QStringList l = Fx::Printout(u"15-03-2024"_s, u"00022"_s, u"12:30:00"_s, true, {});
+    l.insert(2, u"KAWA ZIARNISTA ARABICA 1KG"_s);
+    l.insert(3, Fx::Marked(u"3,50"_s.leftJustified(36, u' ') + u"3,50 A"_s, u" "_s));
+    l += Fx::Block(Fx::TBlock{});
+    TSearchOutput out;
+    SearchByName(TReportText(l, File), {}, {}, u"arabica"_s, NamePeriod, false, false, Target, out);
+    const QStringList found = out.Result.filter(u"00022"_s);
+    ASSERT_EQ(found.size(), 1);
+    ExpectColumns(found.first(), {{22, u"KAWA ZIARNISTA ARABICA 1KG "_s}, {66, u"A 23,00"_s}, {78, u"      3,50"_s}});
+
+    TSearchOutput byPrinterName;
+    SearchByName(TReportText(l, File), {}, {}, u"KAWAZIARNISTAARABICA1KG"_s, NamePeriod, true, true, Target,
+                 byPrinterName);
+    EXPECT_EQ(byPrinterName.Result.filter(u"00022"_s).size(), 1);
+}
+
 TEST(SalesSearch, InvalidPeriodDateStops)
 {
     TSearchOutput out;

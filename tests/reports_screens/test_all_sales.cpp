@@ -1,5 +1,7 @@
 #include "ScreensFixture.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -10,6 +12,7 @@
 
 #include "AllSales_frame.h"
 #include "FolderPicker.h"
+#include "Main_form.h"
 #include "ReportTabs.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -54,14 +57,43 @@ protected:
         return Result(*s);
     }
 
+    // The main window over the fixture's archive, its total-report screens on the fixture's clock.
+    std::unique_ptr<TformMain> MainWindow()
+    {
+        TParamsEnvironment env;
+        const QString ini = fDir.filePath(u"settings.ini"_s);
+        env.Open = [ini] { return std::make_unique<QSettings>(ini, QSettings::IniFormat); };
+        env.Clock = &fClock;
+        env.ExecutableDir = fDir.path();
+        TScreenFactories screens = DefaultScreenFactories();
+        screens.AllSales = [this](const TScreenContext &ctx) -> TReportScreen * { return new TframeAllSales(ctx, &Clock()); };
+        auto w = std::make_unique<TformMain>(screens, env);
+        w->SetPrintPreview(&Preview());
+        return w;
+    }
+
+    static TframeAllSales *OpenFrom(TformMain &w)
+    {
+        w.findChild<QAction *>(u"acAllSales"_s)->trigger();
+        auto *screen = qobject_cast<TframeAllSales *>(w.CurrentScreen());
+        EXPECT_NE(screen, nullptr);
+        return screen;
+    }
+
+    static void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    static QString Medium(const TframeAllSales &s) { return Find<QLabel>(&s, u"lbDisk"_s)->text(); }
+
     TSampleArchive fArchive;
 };
+
+const QString FirstStepText =
+    u"1. Wskaż folder, który zawiera dane ostatniego nośnika kasy rejestrującej i wciśnij przycisk „Dalej”"_s;
 
 TEST_F(AllSalesTest, WalksThreeMediaAndRefusesTheWrongFolder)
 {
     auto s = Open();
-    EXPECT_EQ(Message(*s), u"1. Wskaż folder, który zawiera dane ostatniego nośnika kasy rejestrującej i wciśnij "
-                           u"przycisk „Dalej”"_s);
+    EXPECT_EQ(Message(*s), FirstStepText);
     EXPECT_FALSE(Find<QPushButton>(s.get(), u"Button1"_s)->isEnabled());
     Next(*s, Folder(3));
     EXPECT_EQ(Find<QLabel>(s.get(), u"lbDiskCnt"_s)->text(), u"3"_s);
@@ -121,6 +153,7 @@ TEST_F(AllSalesTest, MissingReportStopsTheMediumAndItCanBeResumedWithoutDoubling
               u"Brak raportu fiskalnego numer %1 na nośniku numer 1 drukarki fiskalnej %2"_s.arg(missingNumber).arg(Printer()));
     EXPECT_FALSE(Find<QPushButton>(s.get(), u"Button1"_s)->isEnabled());
     EXPECT_EQ(Message(*s), StepText(2, 1));
+    EXPECT_EQ(Medium(*s), u"1"_s) << "the medium being added, also when adding it failed";
 
     // The file is back: the same medium again, then the rest.
     ASSERT_TRUE(QFile::rename(missing + u".bak"_s, missing));
@@ -129,15 +162,94 @@ TEST_F(AllSalesTest, MissingReportStopsTheMediumAndItCanBeResumedWithoutDoubling
     EXPECT_EQ(Result(*s), expected);
 }
 
-TEST_F(AllSalesTest, StopEndsTheWizardWithTheInterruption)
+TEST_F(AllSalesTest, StopIsNoticedAtReportNumbersDivisibleByTen)
 {
+    // Reports 1-4, 5-8 and 9-12: only report 10 lets the window answer.
+    ASSERT_EQ(fArchive.Media.at(0).ReportFrom, 1);
+    ASSERT_EQ(fArchive.Media.at(2).ReportFrom, 9);
     auto s = Open();
     Next(*s, Folder(3));
     auto *stop = Find<QPushButton>(s.get(), u"Button2"_s);
     QTimer::singleShot(0, stop, [stop] { stop->click(); });
     Next(*s, Folder(1));
-    EXPECT_EQ(Result(*s).last(), u"Przerwane przez użytkownika."_s);
+    Next(*s, Folder(2));
+    EXPECT_EQ(Message(*s), StepText(4, 3)) << "media 1 and 2 are read whole";
+    Next(*s, Folder(3));
+    const QStringList report = Result(*s);
+    EXPECT_EQ(report.last(), u"Przerwane przez użytkownika."_s);
+    EXPECT_FALSE(report.filter(u"RAPORT NR 0009"_s).isEmpty());
+    EXPECT_TRUE(report.filter(u"RAPORT NR 0010"_s).isEmpty());
     EXPECT_TRUE(Find<QToolButton>(s.get(), u"SpeedButton2"_s)->isEnabled());
+}
+
+TEST_F(AllSalesTest, FinishedReportTakesNoMediumAgain)
+{
+    const QStringList expected = CleanReport();
+    auto s = Open();
+    Next(*s, Folder(3));
+    for (int m = 1; m <= 3; ++m)
+        Next(*s, Folder(m));
+    ASSERT_EQ(Result(*s), expected);
+
+    TFolderPickerOverride picker([this](const QString &, const QString &) { return Folder(3); });
+    Find<QToolButton>(s.get(), u"SpeedButton1"_s)->click();
+    EXPECT_FALSE(Find<QPushButton>(s.get(), u"Button1"_s)->isEnabled());
+    s->Button1Click();
+    EXPECT_EQ(Result(*s), expected);
+    EXPECT_TRUE(fMessages.isEmpty());
+}
+
+TEST_F(AllSalesTest, ClosedScreenIsFreedAndReopeningStartsANewWizard)
+{
+    const QStringList expected = CleanReport();
+    auto w = MainWindow();
+    QPointer<TframeAllSales> first = OpenFrom(*w);
+    ASSERT_TRUE(first);
+    Next(*first, Folder(3));
+    for (int m = 1; m <= 3; ++m)
+        Next(*first, Folder(m));
+    ASSERT_EQ(Result(*first), expected);
+
+    Find<QToolButton>(first.data(), u"spbClose"_s)->click();
+    EXPECT_EQ(w->windowTitle(), u"Lumeno Tervio 38KX"_s);
+    FlushDeletes();
+    EXPECT_TRUE(first.isNull());
+
+    TframeAllSales *second = OpenFrom(*w);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Message(*second), FirstStepText);
+    EXPECT_TRUE(Result(*second).isEmpty());
+    EXPECT_FALSE(Find<QPushButton>(second, u"Button1"_s)->isEnabled());
+    EXPECT_TRUE(Find<QGroupBox>(second, u"RadioGroup1"_s)->isEnabled());
+    EXPECT_EQ(Find<QLabel>(second, u"lbDiskCnt"_s)->text(), u"0"_s);
+
+    // The last medium's folder and "Dalej" once more: the first step of the new wizard.
+    Next(*second, Folder(3));
+    EXPECT_EQ(Message(*second), StepText(2, 1));
+    EXPECT_TRUE(Result(*second).isEmpty());
+    for (int m = 1; m <= 3; ++m)
+        Next(*second, Folder(m));
+    EXPECT_EQ(Result(*second), expected);
+}
+
+TEST_F(AllSalesTest, ClosingDuringABuildStopsItAndFreesTheScreenAfterwards)
+{
+    auto w = MainWindow();
+    QPointer<TframeAllSales> s = OpenFrom(*w);
+    ASSERT_TRUE(s);
+    Next(*s, Folder(3));
+    Next(*s, Folder(1));
+    Next(*s, Folder(2));
+    // Closed while medium 3 is read: the window answers at report 10.
+    auto *close = Find<QToolButton>(s.data(), u"spbClose"_s);
+    QTimer::singleShot(0, close, [close] { close->click(); });
+    Next(*s, Folder(3));
+    ASSERT_TRUE(s) << "not freed under its own build";
+    EXPECT_EQ(Result(*s).last(), u"Przerwane przez użytkownika."_s);
+    FlushDeletes();
+    EXPECT_TRUE(s.isNull());
+    EXPECT_EQ(w->CurrentScreen(), nullptr);
+    EXPECT_EQ(Message(*OpenFrom(*w)), FirstStepText);
 }
 
 } // namespace

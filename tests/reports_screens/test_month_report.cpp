@@ -1,6 +1,7 @@
 #include "ScreensFixture.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -221,6 +222,42 @@ TEST_F(MonthReportTest, StopDuringBuildOfTwentyFiveFilesTakesEffectAtTheNextPump
     EXPECT_EQ(Shown(*screen), tenFiles.Lines);
     EXPECT_TRUE(stop->isHidden());
     EXPECT_TRUE(bar->isHidden());
+}
+
+TEST_F(MonthReportTest, TabIsCaptionedBeforeTheBuildAndKeepsItWhenTheBuildFails)
+{
+    const TSampleArchive a = AddPrinter(1, 12, 5);
+    Params().SetReportType(2);
+    Params().SetReportNewPage(true);
+    auto screen = Open();
+    auto *from = Find<QComboBox>(screen.get(), u"cbxRepFrom"_s);
+    auto *to = Find<QComboBox>(screen.get(), u"cbxRepTo"_s);
+    const auto caption = [&]() -> QString {
+        return screen->Selector()->DeviceText() + u" ["_s + screen->Selector()->MediumText() + u"]: "_s
+            + from->currentText() + u" - "_s + to->currentText();
+    };
+
+    // While the first file is read the tab already names the report.
+    QString whileBuilding;
+    QTimer::singleShot(0, screen.get(), [&] { whileBuilding = screen->Tabs()->tabText(screen->Tabs()->currentIndex()); });
+    Show(*screen);
+    EXPECT_EQ(whileBuilding, caption());
+    ASSERT_EQ(screen->Tabs()->count(), 1);
+    const QString firstCaption = caption();
+    const QStringList firstText = Shown(*screen);
+
+    // A report file that cannot be read: the new tab names its own request, not the one before.
+    from->setCurrentIndex(2);
+    to->setCurrentIndex(6);
+    ASSERT_TRUE(QFile::remove(a.Media.first().ReportFiles.at(4)));
+    Show(*screen);
+    ASSERT_EQ(fMessages.size(), 1);
+    EXPECT_EQ(fMessages.first().Kind, TMsgKind::Error);
+    ASSERT_EQ(screen->Tabs()->count(), 2);
+    EXPECT_EQ(screen->Tabs()->tabText(1), caption());
+    EXPECT_NE(caption(), firstCaption);
+    EXPECT_EQ(screen->Tabs()->tabText(0), firstCaption);
+    EXPECT_EQ(screen->Tabs()->Tab(0)->Text()->Lines(), firstText);
 }
 
 TEST_F(MonthReportTest, PrintShowsPreviewAndClosingLastTabDisablesPrint)

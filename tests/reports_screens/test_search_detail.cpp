@@ -98,6 +98,52 @@ INSTANTIATE_TEST_SUITE_P(
                       TModeCase{4, u"a", u"A", u"5", u"a"}),
     [](const auto &info) { return "Mode" + std::to_string(info.param.Mode); });
 
+struct TCaptionCase
+{
+    const char *Title;
+    int Mode;
+    const char16_t *Name;
+    bool PeriodHoldsFiles;
+    bool ReuseTab;              // a first search for "a" made the tab; "Nowa zakładka" unticked
+    const char16_t *Caption;
+};
+
+class SearchCaptionTest : public SearchDetailTest, public ::testing::WithParamInterface<TCaptionCase>
+{
+};
+
+// A period with report files captions the tab as the mode says, an empty name included; one
+// without files leaves the caption as it was.
+TEST_P(SearchCaptionTest, CaptionsTheTabOnlyWhenFilesWereSearched)
+{
+    const TCaptionCase &c = GetParam();
+    auto s = Open();
+    auto *newTab = Find<QCheckBox>(s.get(), u"chbNewPage"_s);
+    newTab->setChecked(true);
+    if (c.ReuseTab) {
+        Search(*s, 0, u"a"_s, u"A"_s, u"23"_s);
+        newTab->setChecked(false);
+    }
+    if (!c.PeriodHoldsFiles) {
+        Find<QDateEdit>(s.get(), u"dtpOd"_s)->setDate(QDate(2031, 1, 1));
+        Find<QDateEdit>(s.get(), u"dtpDo"_s)->setDate(QDate(2031, 1, 31));
+    }
+    Search(*s, c.Mode, QString::fromUtf16(c.Name), u"A"_s, u"23"_s);
+    ASSERT_EQ(s->Tabs()->count(), 1);
+    EXPECT_EQ(s->Tabs()->tabText(0), QString::fromUtf16(c.Caption));
+    EXPECT_EQ(Shown(*s).mid(Shown(*s).size() - 2), (QStringList{QString(), NoSales}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SearchCaptionTest,
+    ::testing::Values(TCaptionCase{"EmptyName", 0, u"", true, false, u""},
+                      TCaptionCase{"BlankName", 0, u"   ", true, false, u""},
+                      TCaptionCase{"EmptyNameWithSymbol", 3, u"", true, false, u""},
+                      TCaptionCase{"EmptyNameReusedTab", 0, u"", true, true, u""},
+                      TCaptionCase{"NoFilesNewTab", 0, u"", false, false, u"Test..."},
+                      TCaptionCase{"NoFilesReusedTab", 0, u"zzz", false, true, u"a"}),
+    [](const auto &info) { return std::string(info.param.Title); });
+
 TEST_F(SearchDetailTest, ReceiptListShowsTheFirstReceiptAndAClickShowsAnother)
 {
     auto s = Open();

@@ -118,11 +118,14 @@ void TframeAllSales::SpeedButton1Click()
     if (!chosen)
         return;
     lbDir->setText(EnsureTrailingChar(QDir::toNativeSeparators(*chosen)));
-    Button1->setEnabled(true);
+    // A finished report takes no further medium.
+    Button1->setEnabled(!fBuilder->Done());
 }
 
 void TframeAllSales::Button1Click()
 {
+    if (fBuilder->Done())
+        return;
     const QString folder = lbDir->text();
     if (fBuilder->Started())
         NextStep(folder);
@@ -150,26 +153,31 @@ void TframeAllSales::NextStep(const QString &folder)
     Button1->setEnabled(false);
     // While the medium is read only "Przerwij" answers; a new folder would change what is read.
     SpeedButton1->setEnabled(false);
+    fBuilding = true;
     const auto restore = qScopeGuard([this] {
+        fBuilding = false;
         SpeedButton1->setEnabled(true);
         Button2->setEnabled(false);
         pb->hide();
+        if (fReleaseWhenIdle)
+            deleteLater();
     });
     const int medium = fBuilder->CurrentDisk();
     fStop = false;
-    const TProgressFn progress = StoppableProgress(pb, fStop, PumpEveryReports, [this] { Button2->setEnabled(!fStop); });
-    switch (fBuilder->AddMedium(folder, progress)) {
+    // The window answers at every report number divisible by ten, counted as the printer numbers them.
+    const TProgressFn progress = StoppableProgress(pb, fStop, PumpEveryReports, [this] { Button2->setEnabled(!fStop); },
+                                                   fBuilder->MediumFirstReport());
+    const auto accepted = [this, medium] { lbDisk->setText(QString::number(medium)); };
+    switch (fBuilder->AddMedium(folder, progress, accepted)) {
     case TTotalReportBuilder::TStep::WrongFolder:
         TMsg::Error(fBuilder->ErrorText(), this);
         return;
     case TTotalReportBuilder::TStep::NextMedium:
-        lbDisk->setText(QString::number(medium));
         lbMess->setText(fBuilder->Message());
         Button1->setEnabled(true);
         return;
     case TTotalReportBuilder::TStep::Done:
     case TTotalReportBuilder::TStep::Interrupted:
-        lbDisk->setText(QString::number(medium));
         ShowReport();
         return;
     case TTotalReportBuilder::TStep::NoLabels:
@@ -182,6 +190,16 @@ void TframeAllSales::ShowReport()
 {
     FillReportText(mm, fBuilder->Lines());
     SpeedButton2->setEnabled(true);
+}
+
+void TframeAllSales::Release()
+{
+    if (!fBuilding) {
+        deleteLater();
+        return;
+    }
+    fStop = true;
+    fReleaseWhenIdle = true;
 }
 
 void TframeAllSales::Button2Click()

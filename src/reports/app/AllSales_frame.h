@@ -29,6 +29,9 @@ public:
     void Button2Click();        // "Przerwij"
     void SpeedButton2Click();   // "Drukuj"
 
+    // While a medium is read, stops it and frees the screen once the reading has returned.
+    void Release() override;
+
 private:
     void BuildControls();
     void FirstStep(const QString &folder);
@@ -39,6 +42,8 @@ private:
     const IClock *fClock;
     std::unique_ptr<TTotalReportBuilder> fBuilder;
     bool fStop = false;
+    bool fBuilding = false;
+    bool fReleaseWhenIdle = false;
 
     QGroupBox *RadioGroup1;
     QRadioButton *rbShort;

@@ -221,10 +221,11 @@ void TformMain::HideScreensExcept(const TReportScreen *keep)
 
 void TformMain::FreeAllSales()
 {
-    // Deferred: the screen may be inside its own processing loop when another one is chosen.
+    // Released, not deleted: the screen may be inside its own processing loop when another one is
+    // chosen or it is closed.
     if (fAllSales) {
         fAllSales->hide();
-        fAllSales->deleteLater();
+        fAllSales->Release();
         fAllSales = nullptr;
     }
 }
@@ -275,7 +276,11 @@ void TformMain::acAllSalesExecute()
     HideScreensExcept(nullptr);
     if (!fAllSales) {
         fAllSales = fFactories.AllSales(TScreenContext{panFrame, FParams.get(), fPreview});
-        connect(fAllSales, &TReportScreen::closed, this, &TformMain::ScreenClosed);
+        // Closed means freed: the next opening starts a new wizard.
+        connect(fAllSales, &TReportScreen::closed, this, [this] {
+            ScreenClosed();
+            FreeAllSales();
+        });
     }
     ShowScreen(fAllSales, false);
 }

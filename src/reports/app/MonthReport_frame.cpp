@@ -243,14 +243,14 @@ void TframeMonthReport::BitBtn1Click()
     });
     StoreChoices();
 
-    QPointer<TReportTab> tab = pc->TargetTab(chbNewPage->isChecked(), pc->tabText(pc->currentIndex()));
+    // The caption names the request before anything is read: a long build shows what it builds,
+    // and a failed one leaves no tab under another report's caption.
+    QPointer<TReportTab> tab = pc->TargetTab(chbNewPage->isChecked(), PeriodicCaption(request));
     tab->SetTag(TagBlockMode);
     fStop = false;
     const TProgressFn progress = StoppableProgress(pb, fStop, PumpEveryFiles, [this] { Button1->show(); });
 
     TPeriodicResult result = BuildPeriodicReport(request, progress);
-    if (tab)
-        pc->setTabText(pc->indexOf(tab), result.Caption);
     if (result.Status == TPeriodicStatus::AskEarlierMedia) {
         switch (TMsg::Confirm(result.Message, this)) {
         case QMessageBox::Yes:

@@ -41,6 +41,10 @@ public:
     // window (closed()).
     void CloseScreen();
 
+    // Frees the screen once nothing of it runs any more; a screen in the middle of a build stops
+    // it first.
+    virtual void Release() { deleteLater(); }
+
 Q_SIGNALS:
     void closed();
 

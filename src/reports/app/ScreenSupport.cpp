@@ -44,25 +44,28 @@ TBusyScope::~TBusyScope()
         fScreen->setEnabled(true);
 }
 
-TProgressFn ScreenProgress(QProgressBar *bar, const bool &stop, int every)
+TProgressFn ScreenProgress(QProgressBar *bar, const bool &stop, int every, int first)
 {
     QPointer<QProgressBar> pb(bar);
-    return [pb, &stop, every](int done, int total) {
+    return [pb, &stop, every, first](int done, int total) {
+        const int position = first + done;
         if (pb) {
-            if (pb->maximum() != total - 1)
-                pb->setRange(0, std::max(total - 1, 0));
-            pb->setValue(done);
+            const int last = first + std::max(total - 1, 0);
+            if (pb->minimum() != first || pb->maximum() != last)
+                pb->setRange(first, last);
+            pb->setValue(position);
         }
-        if (every > 0 && done % every == 0)
+        if (every > 0 && position % every == 0)
             QCoreApplication::processEvents();
         return !stop;
     };
 }
 
-TProgressFn StoppableProgress(QProgressBar *bar, const bool &stop, int every, const std::function<void()> &onStart)
+TProgressFn StoppableProgress(QProgressBar *bar, const bool &stop, int every, const std::function<void()> &onStart,
+                              int first)
 {
     QPointer<QProgressBar> pb(bar);
-    const TProgressFn pump = ScreenProgress(bar, stop, every);
+    const TProgressFn pump = ScreenProgress(bar, stop, every, first);
     return [pb, pump, onStart](int done, int total) {
         if (done == 0) {
             if (onStart)

@@ -36,11 +36,13 @@ private:
 };
 
 // The progress callback of a build run from a screen: moves the bar, lets the window repaint and
-// notice "Przerwij" every `every` items, and stops once stop is set.
-TProgressFn ScreenProgress(QProgressBar *bar, const bool &stop, int every);
+// notice "Przerwij" at every position divisible by `every`, and stops once stop is set. The
+// positions run from first (item 0) on.
+TProgressFn ScreenProgress(QProgressBar *bar, const bool &stop, int every, int first = 0);
 
 // ScreenProgress for a build that can be stopped: on the first item onStart runs and the bar is shown.
-TProgressFn StoppableProgress(QProgressBar *bar, const bool &stop, int every, const std::function<void()> &onStart);
+TProgressFn StoppableProgress(QProgressBar *bar, const bool &stop, int every, const std::function<void()> &onStart,
+                              int first = 0);
 
 // A caption label placed before a control (its buddy).
 QLabel *CaptionLabel(const QString &text, QWidget *buddy, QWidget *parent);

@@ -274,7 +274,7 @@ void TframeSearchDetail::BitBtn1Click()
         FTitle = out.Title;
         if (!tab)
             return;
-        if (!caption.isEmpty())
+        if (out.FilesSearched > 0)
             pc->setTabText(pc->indexOf(tab), caption);
         FillReportText(tab->Text(), out.Result);
         if (list && out.ReceiptListShown) {

@@ -1,6 +1,7 @@
 #include "PeriodAssembly.h"
 
 #include "AppError.h"
+#include "Clock.h"
 #include "DailyReport.h"
 #include "ReportFormat.h"
 #include "TDiskLabel_class.h"
@@ -81,7 +82,8 @@ TAddResult AddLoadedReport(const TReportText &text, const TRaportFiskalny &repor
         if (options.RefuseCurrencyChange)
             return TAddResult::CurrencyRefused;
         state.Sums.AllRAM = state.Label ? state.Label->RAMClearCount : 0;
-        WriteSummary(lines, options.Short, state.Previous, state.Sums, options.Title, options.Now,
+        const IClock &clock = options.Clock ? *options.Clock : SystemClock();
+        WriteSummary(lines, options.Short, state.Previous, state.Sums, options.Title, clock.Now().time(),
                      state.SlotSearchFrom);
         lines << QString() << QString();
         state.SlotSearchFrom = lines.size() + options.TitleLineCount;

@@ -8,6 +8,7 @@
 #include "ProjectTypes.h"
 #include "ReportText.h"
 
+class IClock;
 class TDiskLabel;
 
 // What one periodic report carries from file to file.
@@ -32,7 +33,7 @@ struct TAssemblyOptions
     bool CurrencyInSums = false;        // the period currency is Sums.Waluta
     bool KeepDisk = false;              // Sums.Disk survives the new sub-period
     QString Title;                      // centred under the summary (the printer's number)
-    QTime Now;                          // time printed in the summary
+    const IClock *Clock = nullptr;      // read when a summary is written; SystemClock() when null
     // Appends the report header again after a change of currency.
     std::function<void(QStringList &)> AppendHeader;
     qsizetype TitleLineCount = 1;       // lines of the header before its date line

@@ -51,25 +51,6 @@ int EntryNumber(const QStringList &entries, int index)
     return ScanEntryNumber(entries.at(index)).toInt();
 }
 
-QString Caption(const TPeriodicRequest &r)
-{
-    QString what;
-    switch (r.Type) {
-    case TPeriodicType::Month:
-        what = r.Month;
-        break;
-    case TPeriodicType::Dates:
-        what = DateText(std::min(r.From, r.To)) + u" - "_s + DateText(std::max(r.From, r.To));
-        break;
-    case TPeriodicType::Reports: {
-        const int lo = std::min(r.RepFromIndex, r.RepToIndex), hi = std::max(r.RepFromIndex, r.RepToIndex);
-        what = ScanEntryNumber(r.ReportEntries.value(lo)) + u" - "_s + ScanEntryNumber(r.ReportEntries.value(hi));
-        break;
-    }
-    }
-    return r.DeviceText + u" ["_s + r.MediumText + u"]: "_s + what;
-}
-
 // The lowest earlier medium whose label says it holds data of the request, or 0.
 int EarlierMediumWithData(const TPeriodicRequest &r)
 {
@@ -136,6 +117,25 @@ QStringList CollectFiles(const TPeriodicRequest &r)
 
 } // namespace
 
+QString PeriodicCaption(const TPeriodicRequest &r)
+{
+    QString what;
+    switch (r.Type) {
+    case TPeriodicType::Month:
+        what = r.Month;
+        break;
+    case TPeriodicType::Dates:
+        what = DateText(std::min(r.From, r.To)) + u" - "_s + DateText(std::max(r.From, r.To));
+        break;
+    case TPeriodicType::Reports: {
+        const int lo = std::min(r.RepFromIndex, r.RepToIndex), hi = std::max(r.RepFromIndex, r.RepToIndex);
+        what = ScanEntryNumber(r.ReportEntries.value(lo)) + u" - "_s + ScanEntryNumber(r.ReportEntries.value(hi));
+        break;
+    }
+    }
+    return r.DeviceText + u" ["_s + r.MediumText + u"]: "_s + what;
+}
+
 QStringList ReportTitle(const QString &path)
 {
     TReportText text;
@@ -189,7 +189,7 @@ TPeriodicResult BuildPeriodicReport(const TPeriodicRequest &r, const TProgressFn
         result.Message = NoReportsText;
         return result;
     }
-    result.Caption = Caption(r);
+    result.Caption = PeriodicCaption(r);
 
     result.EarlierMedium = EarlierMediumWithData(r);
     if (result.EarlierMedium > 0 && !r.CurrentMediumOnly) {
@@ -221,10 +221,10 @@ TPeriodicResult AssemblePeriodicReport(const TPeriodicRequest &r, const QList<TP
         return result;
     }
     const IClock &clock = r.Clock ? *r.Clock : SystemClock();
-    const QDateTime now = clock.Now();
+    const QDate today = clock.Today();
     const QStringList title = ReportTitle(lastFile);
     const auto header = [&](QStringList &lines) {
-        lines += PeriodicHeader(title, now.date(), r.Type, r.Short, r.Month);
+        lines += PeriodicHeader(title, today, r.Type, r.Short, r.Month);
     };
 
     QStringList &lines = result.Lines;
@@ -239,7 +239,7 @@ TPeriodicResult AssemblePeriodicReport(const TPeriodicRequest &r, const QList<TP
     options.RefuseCurrencyChange = r.Type == TPeriodicType::Month;
     options.KeepDisk = true;
     options.Title = r.DeviceText;
-    options.Now = now.time();
+    options.Clock = &clock;
     options.AppendHeader = header;
     options.TitleLineCount = title.size();
 
@@ -271,7 +271,9 @@ TPeriodicResult AssemblePeriodicReport(const TPeriodicRequest &r, const QList<TP
     if (lines.size() > 1) {
         const TDiskLabel *last = LabelOf(r, r.MediumNumber);
         state.Sums.AllRAM = last ? last->RAMClearCount : 0;
-        WriteSummary(lines, r.Short, state.Previous, state.Sums, r.DeviceText, now.time(), state.SlotSearchFrom);
+        // The time the summary is written, as the printer prints it under its own report.
+        WriteSummary(lines, r.Short, state.Previous, state.Sums, r.DeviceText, clock.Now().time(),
+                     state.SlotSearchFrom);
     }
     return result;
 }

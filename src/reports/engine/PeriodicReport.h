@@ -52,6 +52,9 @@ struct TPeriodicResult
     bool Interrupted = false;
 };
 
+// The tab caption of the request: device [medium]: month, dates or report numbers.
+QString PeriodicCaption(const TPeriodicRequest &request);
+
 // Builds the periodic fiscal report of one medium. A file that cannot be read, or a report
 // block cut short, throws TAppError naming the file.
 TPeriodicResult BuildPeriodicReport(const TPeriodicRequest &request, const TProgressFn &progress = {});

@@ -15,6 +15,7 @@ constexpr qsizetype LetterColumn = 42;
 constexpr qsizetype SaleValueEndColumn = 40;
 constexpr char16_t Backspace = 8;
 constexpr char16_t NumberSlash = u'/';
+constexpr int DecimalBase = 10;
 
 bool IsKeptNameChar(char16_t c)
 {
@@ -45,12 +46,27 @@ QStringView Columns(QStringView line, qsizetype count)
     return line.first(std::min(count, line.size()));
 }
 
-// Columns 1..5 of a number line read as a decimal integer, 0 when they are not one.
+// Columns 1..5 of a number line read as a decimal integer, 0 when they are not one: leading
+// blanks and a sign may come before the digits, nothing may follow them.
 int ShortReceiptNumber(QStringView line)
 {
-    bool ok = false;
-    const int n = Columns(line, ShortNumberColumns).toString().trimmed().toInt(&ok);
-    return ok ? n : 0;
+    QStringView text = Columns(line, ShortNumberColumns);
+    while (!text.isEmpty() && text.front() == u' ')
+        text = text.sliced(1);
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == u'-' || text.front() == u'+')) {
+        negative = text.front() == u'-';
+        text = text.sliced(1);
+    }
+    if (text.isEmpty())
+        return 0;
+    int n = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        n = n * DecimalBase + (c.unicode() - u'0');
+    }
+    return negative ? -n : n;
 }
 
 bool IsReceiptNumberLine(const TReportText &lines, qsizetype k)
@@ -147,8 +163,9 @@ TSaleLineParts SplitSaleLine(QStringView line)
     skip([](char16_t c) { return c == u' '; });
     parts.Price = ParseAmount(line, p);
     skip(IsNumberChar);
-    if (p > 1)
-        --p;
+    // The one separator between quantity and price. The steps above never pass column 1, so this
+    // always moves: a price that starts in column 1 leaves no name columns.
+    --p;
     skip(IsNumberChar);
     parts.NameColumns = std::min(p, line.size());
     return parts;

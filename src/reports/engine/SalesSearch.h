@@ -15,6 +15,7 @@ struct TSearchOutput
     QStringList Receipts;           // receipt-list entries "Numer/RRRR|path", sorted, each once
     bool ReceiptListShown = false;  // receipt-list mode: entries instead of result lines
     QStringList Title;              // the title block, shown again above a receipt
+    int FilesSearched = 0;          // report files read by the last RunSalesSearch
 };
 
 // The file being searched and the media that frame the period.

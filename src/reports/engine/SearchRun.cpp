@@ -24,6 +24,7 @@ QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const T
     out.ReceiptListShown = r.ShowReceipts;
     out.Receipts.clear();
     out.Result.clear();
+    out.FilesSearched = 0;
 
     const QDate d1 = std::min(r.From, r.To), d2 = std::max(r.From, r.To);
     QStringList files;
@@ -40,6 +41,7 @@ QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const T
         if (progress && !progress(i, total))
             break;
         text.Load(files.at(i));
+        ++out.FilesSearched;
         TSearchFile file = base;
         file.Path = files.at(i);
         switch (r.Mode) {

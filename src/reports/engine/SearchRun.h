@@ -31,8 +31,9 @@ struct TSalesSearchRequest
 QString SearchName(const QString &typed, bool byPrinterName);
 
 // Searches every report file of the period into out (its result text and receipt list start
-// empty; its title is replaced when the search writes one) and returns the tab caption, empty when
-// the period holds no file. With the receipt list shown and not empty, the result text shows its
+// empty; its title is replaced when the search writes one) and returns the tab caption. The
+// caption counts only when out.FilesSearched is above 0: a name search for an empty name has an
+// empty caption, a period without files none at all. With the receipt list shown and not empty, the result text shows its
 // first receipt. A file that cannot be read throws TAppError naming it; what was written stays.
 QString RunSalesSearch(const TSalesSearchRequest &request, TSearchOutput &out, const TProgressFn &progress = {});
 

@@ -71,10 +71,18 @@ QString TTotalReportBuilder::MissingReport(int report) const
     return u"Brak raportu fiskalnego numer %1 na nośniku numer %2 drukarki fiskalnej %3"_s.arg(report).arg(fCurrDisk).arg(fCashReg);
 }
 
-TTotalReportBuilder::TStep TTotalReportBuilder::AddMedium(const QString &folder, const TProgressFn &progress)
+int TTotalReportBuilder::MediumFirstReport() const
+{
+    return fCurrDisk >= 1 && fCurrDisk <= aList->Count() ? aList->Items(fCurrDisk - 1).ReportFrom : 0;
+}
+
+TTotalReportBuilder::TStep TTotalReportBuilder::AddMedium(const QString &folder, const TProgressFn &progress,
+                                                          const std::function<void()> &accepted)
 {
     if (fKrok == 0)
         return Start(folder);
+    if (fDone)
+        return TStep::Done;
     if (fStopped) {
         fLines << InterruptedText.toString();
         return TStep::Interrupted;
@@ -87,6 +95,8 @@ TTotalReportBuilder::TStep TTotalReportBuilder::AddMedium(const QString &folder,
         fError = u"Ten folder nie zawiera informacji kasy %1 i nośnika o numerze %2."_s.arg(fCashReg).arg(fCurrDisk);
         return TStep::WrongFolder;
     }
+    if (accepted)
+        accepted();
 
     // A failed medium leaves the report as it was, so the user can add it again.
     const TPeriodState savedState = fState;
@@ -113,6 +123,7 @@ TTotalReportBuilder::TStep TTotalReportBuilder::AddMedium(const QString &folder,
     const int lastIx = aList->ixOfDisk(fDiskCnt);
     fState.Sums.AllRAM = lastIx >= 0 ? aList->Items(lastIx).RAMClearCount : 0;
     WriteSummary(fLines, fShort, fState.Previous, fState.Sums, fCashReg, fClock.Now().time(), fState.SlotSearchFrom);
+    fDone = true;
     return TStep::Done;
 }
 
@@ -137,14 +148,14 @@ void TTotalReportBuilder::AddReports(const QString &folder, const TProgressFn &p
     }
 
     fState.Label = d;
-    const QDateTime now = fClock.Now();
+    const QDate today = fClock.Today();
     TAssemblyOptions options;
     options.Short = fShort;
     options.CurrencyInSums = true;
     options.Title = fCashReg;
-    options.Now = now.time();
+    options.Clock = &fClock;
     options.AppendHeader = [&](QStringList &lines) {
-        lines += PeriodicHeader(fRepTitle, now.date(), TPeriodicType::Dates, fShort, {});
+        lines += PeriodicHeader(fRepTitle, today, TPeriodicType::Dates, fShort, {});
     };
 
     TReportText text;
