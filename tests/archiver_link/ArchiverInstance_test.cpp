@@ -79,8 +79,9 @@ TEST_F(ArchiverInstanceTest, OneArchiverPerSettingsFileAndOneTrayProgramPerMachi
             TArchiverInstance second(c.secondScope, path(c.secondFile));
             EXPECT_EQ(second.TryLock(), c.secondRuns) << c.what;
             EXPECT_TRUE(second.AlreadyRunning().contains(QString::fromUtf8(c.message))) << c.what;
-            if (!c.secondRuns)
+            if (!c.secondRuns) {
                 EXPECT_TRUE(second.AlreadyRunning().startsWith(u"Program archiwizujący"_s)) << c.what;
+            }
         }
         // A refused archiver leaves the first one's locks alone; once the first ends, it may run.
         TArchiverInstance third(c.secondScope, path(c.secondFile));

@@ -143,7 +143,7 @@ TEST_F(DaemonTest, OneArchiverPerSettingsFileAndOnePerPort)
 
     // The same file under another path.
     ASSERT_TRUE(QFile::link(Ini(), fTemp.filePath(u"alias.conf"_s)));
-    for (const QString &same : {Ini(), fTemp.path() + u"/./settings.conf"_s, fTemp.filePath(u"alias.conf"_s)}) {
+    for (const QString &same : QStringList{Ini(), fTemp.path() + u"/./settings.conf"_s, fTemp.filePath(u"alias.conf"_s)}) {
         QProcess second;
         Prepare(second, same);
         second.start();
@@ -201,7 +201,7 @@ TEST_F(DaemonTest, SettingsThatCannotBeReadStopItAtOnce)
     ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
     const QString folder = fTemp.filePath(u"folder.conf"_s);
     ASSERT_TRUE(QDir().mkpath(folder));
-    for (const QString &settings : {fifo, folder, u"/dev/null"_s}) {
+    for (const QString &settings : QStringList{fifo, folder, u"/dev/null"_s}) {
         QProcess daemon;
         Prepare(daemon, settings);
         daemon.start();
