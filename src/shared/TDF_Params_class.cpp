@@ -119,7 +119,7 @@ QString DefaultSettingsName()
 #ifdef Q_OS_WIN
     return RegistryKey.toString();
 #else
-    const QString path = qEnvironmentVariable(SettingsVariable);
+    QString path = qEnvironmentVariable(SettingsVariable);
     if (!path.isEmpty())
         return path;
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) % u'/' %
