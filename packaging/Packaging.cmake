@@ -20,7 +20,9 @@ if(UNIX AND NOT APPLE)
     install(FILES ${PROJECT_SOURCE_DIR}/src/reports/app/resources/Lumeno.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps RENAME lumeno.png)
 
-    install(FILES ${PELVARO_PACKAGING_DIR}/sarvikd.service DESTINATION lib/systemd/system)
+    # One archiver, or one per printer from the template (sarvikd@kasa1 reads /var/lib/pelvaro/kasa1.conf).
+    install(FILES ${PELVARO_PACKAGING_DIR}/sarvikd.service ${PELVARO_PACKAGING_DIR}/sarvikd@.service
+            DESTINATION lib/systemd/system)
     install(FILES ${PELVARO_PACKAGING_DIR}/sarvikd.conf.example DESTINATION ${PELVARO_DOC_DEST})
 endif()
 

@@ -114,17 +114,28 @@ TParamsEnvironment WithDefaults(TParamsEnvironment env)
 
 } // namespace
 
+QString DefaultSettingsName()
+{
+#ifdef Q_OS_WIN
+    return RegistryKey.toString();
+#else
+    QString path = qEnvironmentVariable(SettingsVariable);
+    if (!path.isEmpty())
+        return path;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) % u'/' %
+           Organization % u'/' % Application % u".conf";
+#endif
+}
+
 std::unique_ptr<QSettings> OpenDefaultSettings()
 {
 #ifdef Q_OS_WIN
-    return std::make_unique<QSettings>(RegistryKey.toString(), QSettings::NativeFormat);
+    return std::make_unique<QSettings>(DefaultSettingsName(), QSettings::NativeFormat);
 #else
-    const QString path = qEnvironmentVariable(SettingsVariable);
-    if (!path.isEmpty())
-        return std::make_unique<QSettings>(path, QSettings::IniFormat);
-    const QString perUser = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                            % u'/' % Organization % u'/' % Application % u".conf";
-    return std::make_unique<QSettings>(perUser, QSettings::IniFormat);
+    // QSettings reads the file as it opens it: a FIFO would hold the program there for good.
+    const QString path = DefaultSettingsName();
+    CheckSettingsFile(path);
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
 #endif
 }
 
@@ -150,7 +161,7 @@ TDF_Params::TDF_Params(bool aSarvik, TParamsEnvironment env, QString &readError)
 void TDF_Params::ReadParams()
 {
     std::lock_guard guard(fLock);
-    const std::unique_ptr<QSettings> settings = fEnv.Open();
+    const TOpenSettings settings = fEnv.Open();
     const TSettingsAccess store(*settings);
     Load(&store);
 }
@@ -215,7 +226,7 @@ void TDF_Params::Load(const TSettingsAccess *store)
 void TDF_Params::WriteParams()
 {
     std::lock_guard guard(fLock);
-    const std::unique_ptr<QSettings> settings = fEnv.Open();
+    const TOpenSettings settings = fEnv.Open();
     TSettingsAccess store(*settings);
     const TValueName first = fSarvik ? vArchives : vReports;
     store.CheckWritable(first);

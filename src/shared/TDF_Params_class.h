@@ -8,15 +8,19 @@
 #include <QSettings>
 #include <QString>
 
-class IClock;
-class TSettingsAccess;
+#include "TDF_Params_store.h"
 
-// Opens the settings store for one ReadParams or WriteParams call.
-using TSettingsFactory = std::function<std::unique_ptr<QSettings>()>;
+class IClock;
+
+// Opens the settings store for one ReadParams or WriteParams call: a QSettings, or another store.
+using TSettingsFactory = std::function<TOpenSettings()>;
 
 // The store both programs share: the registry key on Windows; elsewhere the INI file named by
-// PELVARO_SETTINGS, or the per-user Maltorvia/Pelvaro.conf.
+// PELVARO_SETTINGS, or the per-user Maltorvia/Pelvaro.conf. Throws TAppError naming the file when
+// it exists but cannot be read (CheckSettingsFile).
 std::unique_ptr<QSettings> OpenDefaultSettings();
+// The file (or registry key) OpenDefaultSettings opens, without opening it.
+QString DefaultSettingsName();
 
 // What TDF_Params takes from the outside world; tests replace each piece.
 struct TParamsEnvironment

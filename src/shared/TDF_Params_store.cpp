@@ -1,6 +1,7 @@
 #include "TDF_Params_store.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
 
@@ -95,13 +96,82 @@ QString WriteErrorText(TValueName value, const QString &reason)
                                                                         reason);
 }
 
+QVariant TQSettingsStore::Value(const QString &key) const
+{
+    QVariant v = fSettings->value(key);
+    if (v.typeId() == QMetaType::QStringList && fSettings->format() == QSettings::IniFormat) {
+        if (const auto raw = RawIniText(fSettings->fileName(), key))
+            return *raw;
+        return v.toStringList().join(u',');
+    }
+    return v;
+}
+
+void TQSettingsStore::SetValue(const QString &key, const QVariant &value)
+{
+    fSettings->setValue(key, value);
+}
+
+QStringList TQSettingsStore::ChildKeys(const QString &section) const
+{
+    fSettings->beginGroup(section);
+    QStringList keys = fSettings->childKeys();
+    fSettings->endGroup();
+    return keys;
+}
+
+QSettings::Status TQSettingsStore::Commit()
+{
+    fSettings->sync();
+    return fSettings->status();
+}
+
+QVariant TMemorySettingsStore::Value(const QString &key) const
+{
+    const auto it = fValues->find(key);
+    return it == fValues->end() ? QVariant() : it->second;
+}
+
+QStringList TMemorySettingsStore::ChildKeys(const QString &section) const
+{
+    const QString prefix = section.isEmpty() ? QString() : section + KeySeparator;
+    QStringList keys;
+    for (auto it = fValues->lower_bound(prefix); it != fValues->end() && it->first.startsWith(prefix); ++it) {
+        const QStringView name = QStringView(it->first).mid(prefix.size());
+        if (!name.contains(KeySeparator))
+            keys << name.toString();
+    }
+    return keys;
+}
+
+QString TMemorySettingsStore::Name() const
+{
+    return u"ustawienia w pamięci"_s;
+}
+
+void CheckSettingsFile(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    QString reason;
+    if (!info.exists())
+        reason = u"dowiązanie prowadzi do pliku, którego nie ma"_s;
+    else if (info.isDir())
+        reason = u"to folder, a nie plik"_s;
+    else if (!info.isFile())
+        reason = u"to nie jest zwykły plik (potok, urządzenie lub gniazdo)"_s;
+    else if (QFile file(fileName); !file.open(QIODevice::ReadOnly))
+        reason = u"brak prawa odczytu"_s;
+    if (!reason.isEmpty())
+        throw TAppError(u"Nie można odczytać pliku ustawień „%1”: %2."_s.arg(fileName, reason));
+}
+
 QString TSettingsAccess::KeyOf(TValueName value) const
 {
     // The registry compares names without regard to case; an INI file does not, so find the
     // spelling already stored ("COM port" and "COM Port" are one value).
-    fSettings.beginGroup(value.Section.toString());
-    const QStringList keys = fSettings.childKeys();
-    fSettings.endGroup();
+    const QStringList keys = fSettings.ChildKeys(value.Section.toString());
     for (const QString &key : keys) {
         if (key.compare(value.Name, Qt::CaseInsensitive) == 0)
             return Joined(value.Section, key);
@@ -109,20 +179,9 @@ QString TSettingsAccess::KeyOf(TValueName value) const
     return Joined(value.Section, value.Name);
 }
 
-QVariant TSettingsAccess::Value(const QString &key) const
-{
-    QVariant v = fSettings.value(key);
-    if (v.typeId() == QMetaType::QStringList && fSettings.format() == QSettings::IniFormat) {
-        if (const auto raw = RawIniText(fSettings.fileName(), key))
-            return *raw;
-        return v.toStringList().join(u',');
-    }
-    return v;
-}
-
 std::optional<QString> TSettingsAccess::ReadString(TValueName value) const
 {
-    const QVariant v = Value(KeyOf(value));
+    const QVariant v = fSettings.Value(KeyOf(value));
     if (!v.isValid())
         return std::nullopt;
     if (!IsText(v))
@@ -132,7 +191,7 @@ std::optional<QString> TSettingsAccess::ReadString(TValueName value) const
 
 std::optional<int> TSettingsAccess::IntOf(TValueName value) const
 {
-    const QVariant v = Value(KeyOf(value));
+    const QVariant v = fSettings.Value(KeyOf(value));
     if (!v.isValid())
         return std::nullopt;
     if (IsNumber(v))
@@ -157,42 +216,40 @@ bool TSettingsAccess::ReadBool(TValueName value, bool def) const
 
 void TSettingsAccess::WriteString(TValueName value, const QString &text)
 {
-    fSettings.setValue(KeyOf(value), text);
+    fSettings.SetValue(KeyOf(value), text);
 }
 
 void TSettingsAccess::WriteInt(TValueName value, int number)
 {
     const QString key = KeyOf(value);
-    const QVariant old = fSettings.value(key);
-    if (old.typeId() == QMetaType::QString || old.typeId() == QMetaType::QStringList)
-        fSettings.setValue(key, QString::number(number));
+    if (fSettings.Value(key).typeId() == QMetaType::QString)
+        fSettings.SetValue(key, QString::number(number));
     else
-        fSettings.setValue(key, number);
+        fSettings.SetValue(key, number);
 }
 
 void TSettingsAccess::WriteBool(TValueName value, bool flag)
 {
-    fSettings.setValue(KeyOf(value), flag ? u"1"_s : u"0"_s);
+    fSettings.SetValue(KeyOf(value), flag ? u"1"_s : u"0"_s);
 }
 
 void TSettingsAccess::CheckWritable(TValueName value) const
 {
-    if (!fSettings.isWritable())
+    if (!fSettings.IsWritable())
         throw TAppError(WriteErrorText(
-            value, u"brak prawa zapisu do ustawień (%1)"_s.arg(fSettings.fileName())));
+            value, u"brak prawa zapisu do ustawień (%1)"_s.arg(fSettings.Name())));
 }
 
 void TSettingsAccess::Commit(TValueName value)
 {
-    fSettings.sync();
-    switch (fSettings.status()) {
+    switch (fSettings.Commit()) {
     case QSettings::NoError:
         return;
     case QSettings::AccessError:
         throw TAppError(WriteErrorText(
-            value, u"błąd dostępu do ustawień (%1)"_s.arg(fSettings.fileName())));
+            value, u"błąd dostępu do ustawień (%1)"_s.arg(fSettings.Name())));
     case QSettings::FormatError:
         throw TAppError(WriteErrorText(
-            value, u"uszkodzony plik ustawień (%1)"_s.arg(fSettings.fileName())));
+            value, u"uszkodzony plik ustawień (%1)"_s.arg(fSettings.Name())));
     }
 }

@@ -25,7 +25,8 @@ int ExitCode(const QProcess &process)
 
 } // namespace
 
-TArchiverRig::TArchiverRig(const QString &root, const QByteArray &frameKey) : fRoot(root)
+TArchiverRig::TArchiverRig(const QString &root, const QByteArray &frameKey, const QString &tempDir)
+    : fRoot(root)
 {
     const QString socat = QStandardPaths::findExecutable(u"socat"_s);
     if (!QFileInfo::exists(Program(u"src/archiver/daemon/sarvikd"_s)) ||
@@ -56,8 +57,8 @@ TArchiverRig::TArchiverRig(const QString &root, const QByteArray &frameKey) : fR
     }
     fEnv = QProcessEnvironment::systemEnvironment();
     fEnv.insert(u"PELVARO_SETTINGS"_s, Settings());
-    // The single-instance lock lives in the temporary folder; this archiver gets its own.
-    fEnv.insert(u"TMPDIR"_s, fRoot);
+    // The archivers' locks live in the temporary folder.
+    fEnv.insert(u"TMPDIR"_s, tempDir.isEmpty() ? fRoot : tempDir);
     fDaemon.setProcessEnvironment(fEnv);
     fDaemon.setProcessChannelMode(QProcess::MergedChannels);
     fDaemon.start(Program(u"src/archiver/daemon/sarvikd"_s), {});

@@ -6,12 +6,13 @@
 #include <QStringList>
 
 // A running sarvikd whose serial port is one of two pseudo-terminals that socat joins; the
-// virtual printer is started on the other. Each rig has its own settings file, archive folder and
-// single-instance lock, all under the given folder.
+// virtual printer is started on the other. Each rig has its own settings file and archive folder
+// under the given folder, and its temporary folder there too unless tempDir names one that
+// several rigs share (as the archivers of several printers on one host do).
 class TArchiverRig
 {
 public:
-    TArchiverRig(const QString &root, const QByteArray &frameKey);
+    TArchiverRig(const QString &root, const QByteArray &frameKey, const QString &tempDir = {});
     ~TArchiverRig();
 
     // Why the rig could not start; empty when it runs.

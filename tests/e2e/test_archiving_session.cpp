@@ -222,3 +222,37 @@ TEST(LinkProbe, ArchiverAnswersEveryEdgeCaseAsThePrinterExpects)
     EXPECT_TRUE(output.contains(u"0 rozbieżności"_s)) << output.toStdString();
     EXPECT_EQ(rig.Stop(), 0) << rig.DaemonLog().toStdString();
 }
+
+// Two printers on one host: one sarvikd per settings file and port, sharing the temporary folder
+// where their locks live; both archive what their printer sends while the other runs.
+TEST(SeveralPrinters, EachArchiverKeepsItsOwnPrintersMedium)
+{
+    QTemporaryDir dir;
+    const QString shared = dir.filePath(u"tmp"_s);
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(u"a"_s)));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(u"b"_s)));
+    TArchiverRig first(dir.filePath(u"a"_s), FrameKey, shared);
+    ASSERT_TRUE(first.Failure().isEmpty()) << first.Failure().toStdString();
+    TArchiverRig second(dir.filePath(u"b"_s), FrameKey, shared);
+    ASSERT_TRUE(second.Failure().isEmpty()) << second.Failure().toStdString();
+
+    const QStringList printers{u"ABC 12345678"_s, u"XYZ 87654321"_s};
+    TArchiverRig *rigs[2] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        QString output;
+        const int exit = rigs[i]->RunPrinter({u"--printer"_s, printers[i], u"--medium"_s, u"1"_s, u"--days"_s,
+                                              u"1"_s, u"--first-date"_s, u"2024-02-27"_s, u"--receipts"_s,
+                                              u"2"_s, u"--quiet"_s},
+                                             output);
+        EXPECT_EQ(exit, 0) << output.toStdString();
+    }
+    for (int i = 0; i < 2; ++i) {
+        const QString own = rigs[i]->Archive() + QString(printers[i]).replace(u' ', u'_') + u".001/"_s;
+        EXPECT_TRUE(QFileInfo::exists(own + u"2024/02/27/0001.txt"_s)) << FilesUnder(rigs[i]->Archive()).join(u' ').toStdString();
+        EXPECT_TRUE(QFileInfo::exists(own + u"2024/02/27/0001.skt"_s));
+        const QString others = rigs[i]->Archive() + QString(printers[1 - i]).replace(u' ', u'_') + u".001"_s;
+        EXPECT_FALSE(QFileInfo::exists(others));
+        EXPECT_EQ(rigs[i]->Stop(), 0) << rigs[i]->DaemonLog().toStdString();
+    }
+}

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 
 #include "Checksum.h"
 #include "FuzzSupport.h"
@@ -33,22 +32,16 @@ TLinkHarness::TLinkHarness() : fClock(QDateTime(QDate(2012, 3, 5), QTime(14, 30,
     if (!fRoot.isValid())
         FuzzSupport::Fail(u"no temporary folder"_s);
     fArchive = fRoot.path() + u'/' + ArchiveChain.join(u'/') + u"/archive/"_s;
-    fSettings = fRoot.filePath(u"settings.conf"_s);
     fWorkDir = fRoot.filePath(u"cwd"_s);
     QDir().mkpath(fWorkDir);
     if (!QDir::setCurrent(fWorkDir))
         FuzzSupport::Fail(u"cannot enter "_s + fWorkDir);
-    {
-        QSettings settings(fSettings, QSettings::IniFormat);
-        settings.setValue(u"Directories/Archives"_s, fArchive);
-        settings.setValue(u"Options/COM port"_s, QString());
-        settings.setValue(u"Options/Frame key"_s, QString::fromLatin1(FuzzFrameKey));
-        settings.setValue(u"Options/Minimal free disk space"_s, 1);
-    }
-    QFile file(fSettings);
-    if (!file.open(QIODevice::ReadOnly))
-        FuzzSupport::Fail(u"cannot read "_s + fSettings);
-    fSettingsText = file.readAll();
+    // The settings live in memory: the archiver stores them on nearly every 0x0002 and 0x0003,
+    // and an INI file's lock and atomic save would take most of the time of an input.
+    fInitialSettings = {{u"Directories/Archives"_s, fArchive},
+                        {u"Options/COM port"_s, QString()},
+                        {u"Options/Frame key"_s, QString::fromLatin1(FuzzFrameKey)},
+                        {u"Options/Minimal free disk space"_s, 1}};
     fRecordPath = qEnvironmentVariable("PELVARO_FUZZ_RECORD");
     fTrace = qEnvironmentVariableIsSet("PELVARO_FUZZ_TRACE");
 }
@@ -57,18 +50,14 @@ void TLinkHarness::Begin()
 {
     QDir(fArchive).removeRecursively();
     QDir().mkpath(fArchive);
-    QFile file(fSettings);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(fSettingsText) != fSettingsText.size())
-        FuzzSupport::Fail(u"cannot write "_s + fSettings);
-    file.close();
     fFreeSpace = PlentyOfSpace;
     fFrames = 0;
     fRecord = QByteArray(StreamSeedBytes, '\0');
     fTimer.running = false;
 
     TParamsEnvironment env;
-    const QString path = fSettings;
-    env.Open = [path] { return std::make_unique<QSettings>(path, QSettings::IniFormat); };
+    auto values = std::make_shared<TSettingsValues>(fInitialSettings);
+    env.Open = [values]() -> TOpenSettings { return std::make_unique<TMemorySettingsStore>(values); };
     env.Clock = &fClock;
     fParams = std::make_unique<TDF_Params>(true, env);
     TArchiverEnv archEnv;
@@ -138,10 +127,10 @@ QByteArray TLinkHarness::Sealed(quint16 command, const QByteArray &clearPayload,
 
 void TLinkHarness::Check() const
 {
-    // Nothing but the settings file (and its lock) and the folder chain at the root.
+    // Nothing but the working folder and the folder chain at the root.
     const QDir root(fRoot.path());
     for (const QString &name : root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        if (name != ArchiveChain.first() && name != u"cwd"_s && !name.startsWith(u"settings.conf"_s))
+        if (name != ArchiveChain.first() && name != u"cwd"_s)
             FuzzSupport::Fail(u"written outside the archive: "_s + root.filePath(name));
     }
     QString folder = fRoot.path();

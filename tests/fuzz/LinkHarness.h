@@ -37,7 +37,7 @@ struct TManualTimer final : IFrameTimer
     bool running = false;
 };
 
-// One archiver per input on a fake port and timer, its archive deep inside a temporary folder
+// One archiver per input on a fake port and timer, its settings in memory, its archive deep inside a temporary folder
 // (so that a path climbing out with ".." still lands inside it) and the working folder an empty
 // folder of its own. Check() fails the input when anything appeared outside the archive.
 class TLinkHarness
@@ -45,7 +45,7 @@ class TLinkHarness
 public:
     TLinkHarness();
 
-    // A fresh archive, settings file and archiver for the next input.
+    // A fresh archive, settings and archiver for the next input.
     void Begin();
     // Waits for tasks, frees the archiver and checks the folders; returns the frames handled.
     quint64 End();
@@ -66,9 +66,8 @@ private:
 
     QTemporaryDir fRoot;
     QString fArchive;
-    QString fSettings;
     QString fWorkDir;
-    QByteArray fSettingsText;
+    TSettingsValues fInitialSettings;
     TBlowfish_cipher fCipher{QByteArrayView(FuzzFrameKey, 16)};
     TSinkTransport fPort;
     TManualTimer fTimer;

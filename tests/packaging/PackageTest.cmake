@@ -27,6 +27,7 @@ endif()
 foreach(path usr/bin/Sarvik usr/bin/sarvikd usr/bin/Lumeno usr/bin/lumeno-cli
              usr/share/applications/sarvik.desktop usr/share/applications/lumeno.desktop
              etc/xdg/autostart/sarvik.desktop usr/lib/systemd/system/sarvikd.service
+             usr/lib/systemd/system/sarvikd@.service
              usr/share/pelvaro/help/lumeno/index.html usr/share/pelvaro/help/sarvik/index.html
              usr/share/icons/hicolor/128x128/apps/lumeno.png usr/share/doc/pelvaro/sarvikd.conf.example)
     if(NOT EXISTS ${root}/${path})
@@ -36,6 +37,11 @@ endforeach()
 file(READ ${root}/usr/lib/systemd/system/sarvikd.service unit)
 if(NOT unit MATCHES "ExecStart=sarvikd" OR NOT unit MATCHES "Environment=PELVARO_SETTINGS=")
     message(FATAL_ERROR "unexpected unit:\n${unit}")
+endif()
+# The template: one archiver per printer, each on its own settings file.
+file(READ ${root}/usr/lib/systemd/system/sarvikd@.service unit)
+if(NOT unit MATCHES "ExecStart=sarvikd" OR NOT unit MATCHES "Environment=PELVARO_SETTINGS=/var/lib/pelvaro/%i.conf")
+    message(FATAL_ERROR "unexpected template unit:\n${unit}")
 endif()
 
 execute_process(COMMAND ${root}/usr/bin/lumeno-cli --help

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -53,4 +55,23 @@ TEST_F(CliProgramTest, WritesUtf8ReportsAndKeepsStderrForErrors)
     EXPECT_TRUE(wrong.Out.isEmpty());
     EXPECT_EQ(wrong.Err, u"lumeno-cli: Drukarka "_s + Device() + u" nie ma nośnika 009 w folderze raportów "_s +
                              QDir::toNativeSeparators(Root() + u'/') + u".\n"_s);
+}
+
+// Settings that are no readable file (a FIFO would hold QSettings for good): the program stops at
+// once with the one error line, naming the file.
+TEST_F(CliProgramTest, SettingsThatCannotBeReadStopItAtOnceNamingTheFile)
+{
+    const QString settings = Path(u"settings.conf"_s);
+    for (const char *kind : {"fifo", "folder"}) {
+        ASSERT_TRUE(QFile::remove(settings) || QDir(settings).removeRecursively());
+        if (QByteArray(kind) == "fifo")
+            ASSERT_EQ(::mkfifo(settings.toLocal8Bit().constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QDir().mkpath(settings));
+        const TCliRun run = Program({u"media"_s});
+        EXPECT_EQ(run.Status, 1) << kind;
+        EXPECT_TRUE(run.Out.isEmpty()) << kind;
+        EXPECT_TRUE(run.Err.startsWith(u"lumeno-cli: Nie można odczytać pliku ustawień „"_s + settings + u"”"_s))
+            << kind << ": " << run.Err.toStdString();
+    }
 }

@@ -2,6 +2,11 @@
 
 #include <optional>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -329,6 +334,113 @@ TEST(DefaultSettings, IniFileFromVariableElsePerUserConfiguration)
 
     EXPECT_EQ(fromVariable, named);
     EXPECT_EQ(perUser, dir.filePath(u"Maltorvia/Pelvaro.conf"_s));
+}
+#endif
+
+// The values live in memory: what the archiver stores is what it reads next, under the spelling
+// already stored, and no file appears.
+TEST(MemorySettings, StoredValuesAreReadBackUnderTheirStoredSpelling)
+{
+    const TFixedClock clock(QDateTime(QDate(2024, 2, 15), QTime(10, 30)));
+    auto values = std::make_shared<TSettingsValues>(
+        TSettingsValues{{u"Options/COM Port"_s, u"COM3"_s}, {u"Current cash register/Disk number"_s, u"7"_s},
+                        {u"Options/Peroid reports/Month"_s, u"luty 2024"_s}});
+    const TParamsEnvironment env{[values]() -> TOpenSettings { return std::make_unique<TMemorySettingsStore>(values); },
+                                 &clock, u"/opt/pelvaro"_s};
+    TDF_Params archiver(true, env);
+    EXPECT_EQ(archiver.ComPort(), u"COM3"_s);
+    EXPECT_EQ(archiver.CurrentDiskNumber(), 7);
+    archiver.SetComPort(u"COM4"_s);
+    archiver.SetCurrentDiskNumber(8);
+    archiver.WriteParams();
+
+    EXPECT_EQ(values->count(u"Options/COM port"_s), 0u) << "one value, whatever the case";
+    EXPECT_EQ(values->at(u"Options/COM Port"_s), QVariant(u"COM4"_s));
+    EXPECT_EQ(values->at(u"Current cash register/Disk number"_s), QVariant(u"8"_s)) << "text stays text";
+    const TDF_Params reports(false, env);
+    EXPECT_EQ(reports.ComPort(), u"COM4"_s);
+    EXPECT_EQ(reports.ReportMonth(), u"luty 2024"_s) << "a sub-section is not a value of its parent";
+}
+
+#ifndef Q_OS_WIN
+// PELVARO_SETTINGS names another file while the object lives.
+class TSettingsVariable
+{
+public:
+    explicit TSettingsVariable(const QString &path)
+        : fSaved(qEnvironmentVariableIsSet(Name) ? std::optional(qgetenv(Name)) : std::nullopt)
+    {
+        qputenv(Name, path.toLocal8Bit());
+    }
+    ~TSettingsVariable() { fSaved ? qputenv(Name, *fSaved) : qunsetenv(Name); }
+    TSettingsVariable(const TSettingsVariable &) = delete;
+    TSettingsVariable &operator=(const TSettingsVariable &) = delete;
+
+private:
+    static constexpr const char *Name = "PELVARO_SETTINGS";
+    std::optional<QByteArray> fSaved;
+};
+
+struct UnreadableCase
+{
+    const char *what;
+    const char *reason;       // the end of the message
+};
+
+// A settings file that exists but is no readable file stops every program at once with a message
+// naming it: never a wait on a FIFO, never the defaults (which would end in "no frame key").
+TEST(DefaultSettings, SettingsFileThatCannotBeReadStopsTheProgramNamingIt)
+{
+    QTemporaryDir dir;
+    const QString key = u"[Options]\nFrame%20key=Pelvaro-Test-Key\n"_s;
+    TestSupport::WriteFile(dir.filePath(u"good.conf"_s), key.toUtf8());
+    const char *notAFile = "to nie jest zwykły plik (potok, urządzenie lub gniazdo)";
+    const std::vector<UnreadableCase> cases{
+        {"fifo", notAFile},           {"folder", "to folder, a nie plik"},
+        {"device", notAFile},         {"link to a fifo", notAFile},
+        {"dangling link", "dowiązanie prowadzi do pliku, którego nie ma"},
+        {"unreadable", "brak prawa odczytu"},
+    };
+    for (const UnreadableCase &c : cases) {
+        const QString what = QString::fromLatin1(c.what);
+        QString path = dir.filePath(QString(what).replace(u' ', u'_') + u".conf"_s);
+        const QByteArray local = path.toLocal8Bit();
+        if (what == u"fifo"_s) {
+            ASSERT_EQ(::mkfifo(local.constData(), 0600), 0);
+        } else if (what == u"folder"_s) {
+            ASSERT_TRUE(QDir().mkpath(path));
+        } else if (what == u"device"_s) {
+            path = u"/dev/null"_s;
+        } else if (what == u"link to a fifo"_s) {
+            ASSERT_TRUE(QFile::link(dir.filePath(u"fifo.conf"_s), path));
+        } else if (what == u"dangling link"_s) {
+            ASSERT_TRUE(QFile::link(dir.filePath(u"gone.conf"_s), path));
+        } else {
+            // Permission bits do not stop root.
+            if (::geteuid() == 0)
+                continue;
+            TestSupport::WriteFile(path, key.toUtf8());
+            ASSERT_EQ(::chmod(local.constData(), 0), 0);
+        }
+        const TSettingsVariable variable(path);
+        for (const bool sarvik : {true, false}) {
+            try {
+                const TDF_Params p(sarvik);
+                ADD_FAILURE() << c.what << ": read as " << p.ArchiveDirectory().toStdString();
+            } catch (const TAppError &e) {
+                EXPECT_EQ(e.Message().toStdString(), u"Nie można odczytać pliku ustawień „%1”: %2."_s.arg(
+                                                         path, QString::fromUtf8(c.reason)).toStdString())
+                    << c.what;
+            }
+        }
+    }
+
+    // A missing file reads as defaults; a link to a good file reads that file.
+    const TSettingsVariable missing(dir.filePath(u"missing.conf"_s));
+    EXPECT_TRUE(TDF_Params(true).FrameKey().isEmpty());
+    ASSERT_TRUE(QFile::link(dir.filePath(u"good.conf"_s), dir.filePath(u"link.conf"_s)));
+    const TSettingsVariable linked(dir.filePath(u"link.conf"_s));
+    EXPECT_EQ(TDF_Params(true).FrameKey(), QByteArray("Pelvaro-Test-Key"));
 }
 #endif
 

@@ -1,8 +1,7 @@
-// Sarvik: the archiver in the notification area. One runs per computer; a second start says so
-// and ends without touching the port.
+// Sarvik: the archiver in the notification area. One runs per computer, and none beside a sarvikd
+// on the same settings; a second start says so and ends without touching the port.
 
 #include <QApplication>
-#include <QLockFile>
 #include <QSessionManager>
 #include <QSystemTrayIcon>
 
@@ -11,6 +10,7 @@
 #include "EndSignals.h"
 #include "Msg.h"
 #include "SarvikVersion.h"
+#include "TDF_Params_class.h"
 #include "TrayIcons.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -26,12 +26,9 @@ int main(int argc, char **argv)
     // The program lives in the notification area; closing a dialog does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QLockFile instance(ArchiverLockPath());
-    instance.setStaleLockTime(0);
-    // A lock left by a process that is gone is taken over by tryLock; one we may not touch
-    // belongs to an archiver of another user. Any other failure goes on without the lock.
-    if (!instance.tryLock(0) && instance.error() != QLockFile::UnknownError) {
-        TMsg::Error(QString::fromUtf16(ArchiverAlreadyRunning));
+    TArchiverInstance instance(TArchiverInstance::TScope::Machine, DefaultSettingsName());
+    if (!instance.TryLock()) {
+        TMsg::Error(instance.AlreadyRunning());
         return 1;
     }
 

@@ -1,12 +1,11 @@
 // sarvikd: the archiver without a tray, for servers, demos and tests. Reads the same settings as
-// the tray program (PELVARO_SETTINGS names the INI file elsewhere than Windows) and holds the same
-// single-instance lock.
+// the tray program (PELVARO_SETTINGS names the INI file elsewhere than Windows). One runs per
+// settings file, so a host with several printers runs one per printer, each on its own file.
 
 #include <csignal>
 #include <memory>
 
 #include <QCoreApplication>
-#include <QLockFile>
 #include <QSocketNotifier>
 
 #ifdef Q_OS_WIN
@@ -77,10 +76,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     app.setApplicationName(u"sarvikd"_s);
 
-    QLockFile instance(ArchiverLockPath());
-    instance.setStaleLockTime(0);
-    if (!instance.tryLock(0)) {
-        TDaemonLog::Line(QString::fromUtf16(ArchiverAlreadyRunning));
+    TArchiverInstance instance(TArchiverInstance::TScope::Settings, DefaultSettingsName());
+    if (!instance.TryLock()) {
+        TDaemonLog::Line(instance.AlreadyRunning());
         return ExitAlreadyRunning;
     }
     if (!WatchStopSignals(app)) {
@@ -92,7 +90,7 @@ int main(int argc, char **argv)
     try {
         params = std::make_unique<TDF_Params>(true);
     } catch (const std::exception &e) {
-        TDaemonLog::Line(u"Nie można odczytać ustawień: "_s + ErrorText(e));
+        TDaemonLog::Line(ErrorText(e));
         return ExitError;
     }
     if (params->FrameKey().isEmpty()) {

@@ -2,18 +2,40 @@
 
 #include <QSerialPort>
 
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The device a port name stands for: QSerialPort takes "ttyUSB0" for "/dev/ttyUSB0".
+QString DevicePath(const QString &name)
+{
+#ifdef Q_OS_WIN
+    return name;
+#else
+    return name.contains(u'/') ? name : u"/dev/"_s + name;
+#endif
+}
+
+} // namespace
+
 bool TSerialTransport::Open(const QString &name)
 {
-    if (fPort.isOpen())
-        fPort.close();
+    Close();
+    fDeviceLock = std::make_unique<TNamedLock>(TArchiverInstance::PortLockName(DevicePath(name)));
+    if (fDeviceLock->TryLock() == TNamedLock::TResult::HeldByAnother) {
+        fDeviceLock.reset();
+        return false;
+    }
     fPort.setPortName(name);
     fPort.setBaudRate(fSpeed);
     fPort.setDataBits(QSerialPort::Data8);
     fPort.setParity(QSerialPort::NoParity);
     fPort.setStopBits(QSerialPort::OneStop);
     fPort.setFlowControl(QSerialPort::NoFlowControl);
-    if (!fPort.open(QIODevice::ReadWrite))
+    if (!fPort.open(QIODevice::ReadWrite)) {
+        fDeviceLock.reset();
         return false;
+    }
     // Some drivers refuse to change the lines (a pseudo-terminal has none); the port still works.
     fPort.setDataTerminalReady(false);
     fPort.setRequestToSend(false);
@@ -24,6 +46,7 @@ bool TSerialTransport::Open(const QString &name)
 void TSerialTransport::Close()
 {
     fPort.close();
+    fDeviceLock.reset();
 }
 
 bool TSerialTransport::IsOpen() const

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <memory>
+
 #include <QTimer>
 
+#include "ArchiverInstance.h"
 #include "LinkTransport.h"
 
 class QSerialPort;
 
 // The archiver's port: 8N1, no flow control, DTR and RTS off, at a speed set before or after
-// opening. Lives on the link thread with its port.
+// opening. Lives on the link thread with its port. While open it holds the lock of its device, so
+// a second archiver on this host (another settings file) cannot open the same device, not even as
+// root, for whom the system's exclusive mode of a terminal does not hold.
 class TSerialTransport final : public ILinkTransport
 {
 public:
@@ -24,6 +29,7 @@ public:
 private:
     QSerialPort &fPort;
     qint32 fSpeed = 0;
+    std::unique_ptr<TNamedLock> fDeviceLock;
 };
 
 // The frame timer on a single-shot QTimer of the link thread.
