@@ -130,12 +130,8 @@ void TMediumSelector::InitSelector(bool rescan)
         return;
     }
     bool fallback = false;
-    if (rescan) {
-        QStringList devices;
-        for (int i = 0; i < cbxFiscalDevice->count(); ++i)
-            devices << cbxFiscalDevice->itemText(i);
-        cbxFiscalDevice->setCurrentIndex(int(ChooseDevice(devices, (FParams.*fSetup.DeviceKey)(), fallback)));
-    }
+    if (rescan)
+        cbxFiscalDevice->setCurrentIndex(int(ChooseDevice(FFiscalDev.Devices(), (FParams.*fSetup.DeviceKey)(), fallback)));
     fIxF = cbxFiscalDevice->currentIndex();
     FillMedia();
     QStringList mediumTexts;
