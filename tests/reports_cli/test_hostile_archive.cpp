@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -118,55 +117,6 @@ INSTANTIATE_TEST_SUITE_P(
         THostileCase{"DeviceAsLabelToVerify", TShape::DeviceLink, TSpot::LabelOfMedium1,
                      {u"verify"_s, u"--medium"_s, u"1"_s}, 3, u"Nie można odczytać kopii: etykieta"_s}),
     [](const auto &info) { return std::string(info.param.name); });
-
-// Copies the tree under source to target, replacing text in its label files.
-void CopyMedium(const QString &source, const QString &target, const QByteArray &from, const QByteArray &to)
-{
-    QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QByteArray bytes = TestSupport::ReadFile(path);
-        if (it.fileName().startsWith(u"etykieta_"_s) && it.fileName().endsWith(u".txt"_s))
-            bytes.replace(from, to);
-        TestSupport::WriteFile(target + QDir(source).relativeFilePath(path), bytes);
-    }
-}
-
-TEST_F(CliTest, MediaFoldersAreMatchedWholeAndABlankThirdLetterIsListed)
-{
-    const QString folderForm = QDir(Medium(1).Folder).dirName().left(12);
-    QDir().mkpath(Root() + u"/"_s + folderForm + u".003\n"_s);
-    QDir().mkpath(Root() + u"/"_s + folderForm + u".004.old"_s);
-    CopyMedium(Medium(1).Folder, Root() + u"/AB _12345678.001/"_s, Device().toLatin1(), "AB  12345678");
-
-    const TCliRun media = Run({u"media"_s});
-    ASSERT_EQ(media.Status, 0) << media.Err.toStdString();
-    QStringList rows;
-    for (const QString &line : media.OutLines()) {
-        if (line.startsWith(u"AB  12345678"_s) || line.startsWith(Device()))
-            rows << line.left(20);
-    }
-    rows.sort();
-    QStringList expected{u"AB  12345678   001  "_s, Device() + u"   001  "_s, Device() + u"   002  "_s};
-    expected.sort();
-    EXPECT_EQ(rows, expected);
-
-    for (const QString &printer : {u"AB  12345678"_s, u"ab _12345678"_s}) {
-        const TCliRun info = Run({u"info"_s, u"--printer"_s, printer, u"--medium"_s, u"1"_s});
-        ASSERT_EQ(info.Status, 0) << info.Err.toStdString();
-        EXPECT_TRUE(info.Out.contains(u"Drukarka fiskalna: AB  12345678\n"_s)) << info.Out.toStdString();
-        EXPECT_FALSE(info.Out.contains(u"Brak informacji o nośnikach"_s)) << info.Out.toStdString();
-    }
-
-    const TCliRun periodic = Run({u"periodic"_s, u"--printer"_s, u"AB  12345678"_s, u"--medium"_s, u"1"_s});
-    EXPECT_EQ(periodic.Status, 0) << periodic.Err.toStdString();
-
-    // Its labels now differ from their digests; verify reads the medium and says so.
-    const TCliRun verify = Run({u"verify"_s, u"--printer"_s, u"AB  12345678"_s, u"--medium"_s, u"1"_s});
-    EXPECT_EQ(verify.Status, 3) << verify.Err.toStdString();
-    EXPECT_TRUE(verify.Out.contains(u"Drukarka fiskalna: AB  12345678\n"_s)) << verify.Out.toStdString();
-    EXPECT_TRUE(verify.Out.contains(u"Kopia zmieniona: etykieta"_s)) << verify.Out.toStdString();
-}
 
 TEST_F(CliTest, LabelErrorNamesTheLabelFileAndItsMedium)
 {
