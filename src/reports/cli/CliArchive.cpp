@@ -44,10 +44,10 @@ QString SelectDevice(const TMediaCatalogue &media, const QString &reportsDir, co
     }
     const QStringList devices = media.Devices();
     bool fell = false;
-    const QString device = devices.at(ChooseDevice(devices, remembered, fell));
+    const qsizetype ix = ChooseDevice(devices, remembered, fell);
     if (fallback)
         *fallback = fell;
-    return device;
+    return devices.at(ix);
 }
 
 TCliMedium SelectMedium(const QString &reportsDir, const TCliParser &parser, const TRememberedMedium &remembered)
