@@ -45,7 +45,8 @@ class CatalogueFolderNames : public MediaCatalogueTest, public ::testing::WithPa
 TEST_P(CatalogueFolderNames, AreListedOnlyWhenTheWholeNameFits)
 {
     Folder(u"ABC_12345678.001"_s);
-    Folder(GetParam().folder);
+    if (!QDir(fDir.path()).mkpath(GetParam().folder))
+        GTEST_SKIP() << "a name this file system refuses";
     QStringList expected{u"ABC_12345678.001"_s};
     if (GetParam().listed)
         expected << GetParam().folder;
@@ -146,7 +147,7 @@ TEST_F(MediaCatalogueTest, MonthsAreTitledWithABackslashAndOnlyRealMonthsCount)
     for (const QString &month : {u"2024/03/01"_s, u"2024/01/02"_s, u"2023/12/31"_s, u"2024/13/01"_s,
                                  u"2024x/01/01"_s, u"1999/05/01"_s, u"2024/3/01"_s})
         Folder(u"ABC_12345678.001/"_s + month);
-    Folder(u"ABC_12345678.001/2025\n/01/01"_s);
+    QDir(fDir.path()).mkpath(u"ABC_12345678.001/2025\n/01/01"_s);   // where the file system allows it
 
     EXPECT_EQ(ListMediumMonths(medium), (QStringList{u"2023\\12"_s, u"2024\\01"_s, u"2024\\03"_s}));
     EXPECT_EQ(MonthText(2024, 3), u"2024\\03"_s);
