@@ -1,5 +1,9 @@
 #include "AppError.h"
 
+#include <new>
+
+using namespace Qt::Literals::StringLiterals;
+
 TAppError::TAppError(const QString &message)
     : std::runtime_error(message.toStdString()), fMessage(message)
 {
@@ -9,5 +13,18 @@ QString ErrorText(const std::exception &e)
 {
     if (const auto *app = dynamic_cast<const TAppError *>(&e))
         return app->Message();
-    return QString::fromLocal8Bit(e.what());
+    // The library's own texts are English and say nothing to the user; say what happened instead.
+    if (dynamic_cast<const std::bad_alloc *>(&e))
+        return OutOfMemoryText();
+    return UnexpectedErrorText();
+}
+
+QString OutOfMemoryText()
+{
+    return u"Za mało pamięci, aby dokończyć tę czynność; została przerwana."_s;
+}
+
+QString UnexpectedErrorText()
+{
+    return u"Nieoczekiwany błąd programu; czynność została przerwana."_s;
 }

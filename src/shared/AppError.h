@@ -16,5 +16,9 @@ private:
     QString fMessage;
 };
 
-// The Polish text of any exception, for the boundaries that catch and translate.
+// The Polish text of any exception, for the boundaries that catch and translate: the message of
+// a TAppError, a Polish sentence for anything else (never the library's English what()).
 QString ErrorText(const std::exception &e);
+// The texts of running out of memory and of any other error that is not a TAppError.
+QString OutOfMemoryText();
+QString UnexpectedErrorText();

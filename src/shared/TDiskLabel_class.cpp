@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTime>
 
 #include "AppError.h"
@@ -166,7 +168,15 @@ void TDiskLabel::Clear()
 void TDiskLabel::LoadFromFile(const QString &aFileName, const IClock &clock)
 {
     Clear();
-    LoadFromLines(ReadTextFile(aFileName), clock);
+    const QStringList lines = ReadTextFile(aFileName, MaxLabelFileBytes);
+    try {
+        LoadFromLines(lines, clock);
+    } catch (const TAppError &e) {
+        // The line's message as it stands, then which label of which medium folder it is.
+        const QFileInfo file(aFileName);
+        throw TAppError(e.Message() + u"\nPlik etykiety: %1, folder nośnika: %2"_s.arg(
+                                          file.fileName(), QDir::toNativeSeparators(file.absolutePath())));
+    }
 }
 
 void TDiskLabel::LoadFromLines(const QStringList &lines, const IClock &clock)

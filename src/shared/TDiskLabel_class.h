@@ -30,6 +30,8 @@ public:
     explicit TDiskLabel(const QString &aFileName, const IClock &clock = SystemClock());
 
     void Clear();
+    // A label error keeps its "Błąd w wierszu ..." text and adds a line naming the file and its
+    // medium folder; a file that cannot be opened is named by the opening error itself.
     void LoadFromFile(const QString &aFileName, const IClock &clock = SystemClock());
     // The same checks over lines already read (the first line is line 1).
     void LoadFromLines(const QStringList &lines, const IClock &clock = SystemClock());

@@ -1,7 +1,9 @@
 #include "TextReader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStringDecoder>
 
 #include "AppError.h"
@@ -14,6 +16,12 @@ namespace {
 constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
 constexpr char Utf16LeBom[] = "\xFF\xFE";
 constexpr char Utf16BeBom[] = "\xFE\xFF";
+constexpr double BytesPerMegabyte = 1024.0 * 1024.0;
+
+QString MegabytesText(qint64 bytes)
+{
+    return QLocale(QLocale::Polish).toString(static_cast<double>(bytes) / BytesPerMegabyte, 'f', 1);
+}
 
 qsizetype BomLength(TTextEncoding encoding)
 {
@@ -89,14 +97,33 @@ QStringList ReadTextLines(QByteArrayView bytes)
     return SplitTextLines(DecodeStoredText(bytes));
 }
 
-QStringList ReadTextFile(const QString &path)
+void OpenStoredFile(QFile &file, qint64 maxBytes)
+{
+    const QString shown = QDir::toNativeSeparators(file.fileName());
+    // Checked before opening: opening a pipe for reading waits for a writer that never comes.
+    const QFileInfo info(file.fileName());
+    if (info.exists() && !info.isDir() && !info.isFile())
+        throw TAppError(u"Nie można otworzyć pliku %1: to nie jest zwykły plik (potok, gniazdo lub urządzenie)."_s
+                            .arg(shown));
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        throw TAppError(u"Nie można otworzyć pliku %1: %2."_s.arg(shown, FileErrorReason(file)));
+    if (file.size() > maxBytes) {
+        const qint64 size = file.size();
+        file.close();
+        throw TAppError(u"Plik %1 jest za duży (%2 MB, najwyżej %3 MB): to nie jest kopia zapisana przez "
+                        u"archiwizator."_s.arg(shown, MegabytesText(size), MegabytesText(maxBytes)));
+    }
+}
+
+QStringList ReadTextFile(const QString &path, qint64 maxBytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TAppError(u"Nie można otworzyć pliku %1: %2."_s.arg(path, FileErrorReason(file)));
-    const QByteArray bytes = file.readAll();
+    OpenStoredFile(file, maxBytes);
+    // No more than the size found on opening, should the file grow meanwhile.
+    const QByteArray bytes = file.read(file.size());
     if (file.error() != QFileDevice::NoError)
-        throw TAppError(u"Nie można odczytać pliku %1: %2."_s.arg(path, FileErrorReason(file)));
+        throw TAppError(u"Nie można odczytać pliku %1: %2."_s.arg(QDir::toNativeSeparators(path),
+                                                                 FileErrorReason(file)));
     return ReadTextLines(bytes);
 }
 
@@ -107,8 +134,19 @@ QString FileErrorReason(const QFile &file)
         return u"plik nie istnieje"_s;
     if (info.isDir())
         return u"to jest folder"_s;
-    if (file.error() == QFileDevice::PermissionsError || !info.isReadable())
+    if (!info.isFile())
+        return u"to nie jest zwykły plik"_s;
+    switch (file.error()) {
+    case QFileDevice::PermissionsError:
         return u"brak uprawnień"_s;
-    return file.errorString();
+    case QFileDevice::ReadError:
+        return u"błąd odczytu z dysku"_s;
+    case QFileDevice::ResourceError:
+        return u"brak zasobów systemu (pamięci lub uchwytów plików)"_s;
+    default:
+        break;
+    }
+    if (!info.isReadable())
+        return u"brak uprawnień"_s;
+    return u"błąd systemu plików"_s;
 }
-

@@ -21,8 +21,20 @@ QStringList SplitTextLines(QStringView text);
 // DecodeStoredText + SplitTextLines.
 QStringList ReadTextLines(QByteArrayView bytes);
 
-// The lines of a stored text file; throws TAppError when the file cannot be read.
-QStringList ReadTextFile(const QString &path);
+// Largest files the readers take. Far above any real copy, so that a link to a device or a
+// runaway file is refused by name instead of filling the memory.
+inline constexpr qint64 MaxReportFileBytes = qint64(256) * 1024 * 1024;
+inline constexpr qint64 MaxLabelFileBytes = qint64(1024) * 1024;
+inline constexpr qint64 MaxDigestFileBytes = qint64(1024) * 1024;
 
-// Why a file could not be opened or read, in Polish where the cause is a common one.
+// Opens file (its name set) for reading when it is a regular file, or a link to one, of at most
+// maxBytes. Throws TAppError naming the file otherwise: a pipe, a device or a folder is never
+// opened, since reading one would block or never end.
+void OpenStoredFile(QFile &file, qint64 maxBytes);
+
+// The lines of a stored text file (OpenStoredFile's rule); throws TAppError naming the file
+// when it cannot be read.
+QStringList ReadTextFile(const QString &path, qint64 maxBytes);
+
+// Why a file could not be opened or read, in Polish.
 QString FileErrorReason(const QFile &file);

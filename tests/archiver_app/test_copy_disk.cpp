@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "AppFixture.h"
+#include "CardCopy.h"
 #include "CopyDisk_form.h"
 #include "FolderPicker.h"
 #include "MediumCopy.h"
@@ -87,6 +88,23 @@ TEST_F(CopyDiskTest, ListsPrintersAndTheirMedia)
     printers->setCurrentIndex(0);
     EXPECT_EQ(Items(*dialog, u"cbxDisc"_s), (QStringList{u"001"_s, u"002"_s}));
     EXPECT_EQ(media->currentText(), u"002"_s);
+}
+
+// The archiver stores a printer number whose third character is a blank as "AB _12345678.004";
+// both copy dialogs list such a medium, shown as "AB  12345678".
+TEST_F(CopyDiskTest, PrinterWithABlankThirdLetterIsListedByBothDialogs)
+{
+    QDir().mkpath(fReports + u"AB _12345678.004"_s);
+    const auto dialog = Open();
+    EXPECT_EQ(Items(*dialog, u"cbxFiscalDevice"_s),
+              (QStringList{u"AB  12345678"_s, u"ABC 12345678"_s, u"XYZ 00000001"_s}));
+    dialog->findChild<QComboBox *>(u"cbxFiscalDevice"_s)->setCurrentIndex(0);
+    EXPECT_EQ(Items(*dialog, u"cbxDisc"_s), QStringList{u"004"_s});
+    EXPECT_EQ(CopyMediumFolderName(u"AB  12345678"_s, u"004"_s), u"AB _12345678.004"_s + QDir::separator());
+
+    const QString card = fDir.filePath(u"karta/"_s);
+    QDir().mkpath(card + u"AB _12345678.001"_s);
+    EXPECT_EQ(CardMediumFolders(card), QStringList{u"AB _12345678.001"_s});
 }
 
 TEST_F(CopyDiskTest, CopiesToNewTargetAfterRemovingLeftovers)

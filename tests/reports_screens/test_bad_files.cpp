@@ -11,6 +11,10 @@
 #include "MonthReport_frame.h"
 #include "ReportTabs.h"
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -94,6 +98,36 @@ TEST_F(BadFilesTest, UnreadableLabelIsShownOnceAndTheMediumStaysUsable)
     ASSERT_EQ(screen->Tabs()->count(), 1);
     EXPECT_FALSE(screen->Tabs()->ActiveTab()->Text()->Lines().isEmpty());
     EXPECT_EQ(ArchiveState(), before);
+}
+
+// A pipe or a link to a device where a report or a label belongs: the screen neither waits for
+// ever nor reads without end; it says which file is not a regular one, once.
+TEST_F(BadFilesTest, PipeOrDeviceInPlaceOfAFileIsNamedWithoutWaiting)
+{
+    const TSampleArchive archive = AddPrinter(1, 8, 5);
+    const TSampleMedium &medium = archive.Media.first();
+    const QString report = medium.ReportFiles.at(2);
+    ASSERT_TRUE(QFile::remove(report));
+#ifndef Q_OS_WIN
+    ASSERT_EQ(mkfifo(QFile::encodeName(report).constData(), 0600), 0);
+#else
+    GTEST_SKIP() << "no pipes in the file system here";
+#endif
+    ASSERT_TRUE(QFile::remove(medium.LabelFile));
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, medium.LabelFile));
+    const auto notRegular = [](const QString &path) {
+        return u"Nie można otworzyć pliku %1: to nie jest zwykły plik (potok, gniazdo lub urządzenie)."_s.arg(
+            QDir::toNativeSeparators(path));
+    };
+
+    auto screen = Open();
+    ASSERT_EQ(fMessages.size(), 1);
+    EXPECT_EQ(fMessages.first().Text, notRegular(medium.LabelFile));
+
+    Find<QPushButton>(screen.get(), u"BitBtn1"_s)->click();
+    ASSERT_EQ(fMessages.size(), 2);
+    EXPECT_EQ(fMessages.last().Kind, TMsgKind::Error);
+    EXPECT_EQ(fMessages.last().Text, notRegular(report));
 }
 
 } // namespace

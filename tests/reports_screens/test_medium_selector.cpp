@@ -149,3 +149,33 @@ TEST_F(MediumSelectorTest, InformationTabListsTheLabelsInLineMode)
 }
 
 } // namespace
+
+namespace {
+
+// The selector and lumeno-cli take their lists from one catalogue: a printer whose third letter is
+// a blank is offered, a folder name that fits only up to a trailing line feed is not, and the
+// month list is titled as the catalogue titles it.
+TEST_F(MediumSelectorTest, OffersTheCataloguesPrintersAndMonths)
+{
+    const QString first = fFirst.Media.first().Folder;
+    QDir().mkpath(ArchiveRoot() + u"AB _12345678.005/2024/03/01"_s);
+    QDir().mkpath(ArchiveRoot() + QDir(first).dirName() + u"\n"_s);
+
+    TframeMonthReport screen(Context(), &Clock());
+    auto *devices = Find<QComboBox>(&screen, u"cbxFiscalDevice"_s);
+    QStringList expected{First(), Second(), u"AB  12345678"_s};
+    expected.sort();
+    EXPECT_EQ(Items(devices), expected);
+
+    Choose(devices, First());
+    EXPECT_EQ(Items(Find<QComboBox>(&screen, u"cbxMonth"_s)),
+              ListMediumMonths(screen.Selector()->MediumFolder()));
+    EXPECT_TRUE(Items(Find<QComboBox>(&screen, u"cbxMonth"_s)).value(0).contains(u'\\'));
+
+    Choose(devices, u"AB  12345678"_s);
+    EXPECT_EQ(Items(Find<QComboBox>(&screen, u"cbxDisc"_s)), QStringList{u"005"_s});
+    EXPECT_EQ(screen.Selector()->MediumFolder(), ArchiveRoot() + u"AB _12345678.005"_s + QDir::separator());
+    EXPECT_EQ(Items(Find<QComboBox>(&screen, u"cbxMonth"_s)), QStringList{u"2024\\03"_s});
+}
+
+} // namespace

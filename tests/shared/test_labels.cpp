@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "AppError.h"
@@ -55,6 +56,12 @@ protected:
         return path;
     }
 
+    // The line that a label error of a file in fDir ends with.
+    QString InFile(const QString &name) const
+    {
+        return u"\nPlik etykiety: %1, folder nośnika: %2"_s.arg(name, QDir::toNativeSeparators(fDir.path()));
+    }
+
     QTemporaryDir fDir;
 };
 
@@ -69,11 +76,18 @@ struct TBadLabel
 
 class BadLabels : public LabelFiles, public ::testing::WithParamInterface<TBadLabel> {};
 
-TEST_P(BadLabels, FailWithOneErrorNamingTheLine)
+TEST_P(BadLabels, FailWithOneErrorNamingTheLineAndTheFile)
 {
     const QString path = WriteLabel(u"etykieta_007.txt"_s, GetParam().lines);
     try {
         TDiskLabel label(path, LoadTime);
+        FAIL() << "loaded";
+    } catch (const TAppError &e) {
+        EXPECT_EQ(e.Message(), GetParam().message + InFile(u"etykieta_007.txt"_s));
+    }
+    TDiskLabel label;
+    try {
+        label.LoadFromLines(GetParam().lines, LoadTime);
         FAIL() << "loaded";
     } catch (const TAppError &e) {
         EXPECT_EQ(e.Message(), GetParam().message);
@@ -302,7 +316,8 @@ TEST_F(DiskLabelFolder, ABadLabelThrowsAndKeepsThoseLoadedBefore)
         LoadDiskLabels(fDir.path(), cashRegister, labels, LoadTime);
         FAIL() << "loaded";
     } catch (const TAppError &e) {
-        EXPECT_EQ(e.Message(), u"Błąd w wierszu 6. Nieprawidłowy format etykiety dysku."_s);
+        EXPECT_EQ(e.Message(), u"Błąd w wierszu 6. Nieprawidłowy format etykiety dysku."_s
+                                   + InFile(u"etykieta_003.txt"_s));
     }
     EXPECT_EQ(Numbers(labels), (QList<int>{2, 1}));
 }

@@ -141,7 +141,7 @@ TEST(TextFile, ReadsLinesOfAStoredFile)
     QTemporaryDir dir;
     const QString path = dir.filePath(u"t.txt"_s);
     TestSupport::WriteFile(path, QByteArray("Zaj\xEAte\r\n\xB3\xF3\xBFko\r\n"));
-    EXPECT_EQ(ReadTextFile(path), (QStringList{u"Zajęte"_s, u"łóżko"_s}));
+    EXPECT_EQ(ReadTextFile(path, MaxLabelFileBytes), (QStringList{u"Zajęte"_s, u"łóżko"_s}));
 }
 
 TEST(TextFile, UnreadablePathThrowsAPolishErrorNamingIt)
@@ -152,7 +152,7 @@ TEST(TextFile, UnreadablePathThrowsAPolishErrorNamingIt)
     for (const auto &[path, reason] : {std::pair{missing, u"plik nie istnieje"_s},
                                        std::pair{folder, u"to jest folder"_s}}) {
         try {
-            ReadTextFile(path);
+            ReadTextFile(path, MaxLabelFileBytes);
             ADD_FAILURE() << "no error for " << path.toStdString();
         } catch (const TAppError &e) {
             EXPECT_EQ(e.Message(), u"Nie można otworzyć pliku %1: %2."_s.arg(path, reason));

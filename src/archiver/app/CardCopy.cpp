@@ -11,7 +11,7 @@ using namespace Qt::Literals::StringLiterals;
 QStringList CardMediumFolders(const QString &root)
 {
     QStringList names;
-    ListDirectory(root, QString::fromUtf16(AnyEntryMask), QString::fromUtf16(MediumCopyPattern), true, names,
+    ListDirectory(root, QString::fromUtf16(AnyEntryMask), QString::fromUtf16(CopyMediumFolderPattern), true, names,
                   TEntryKind::Folders);
     return names;
 }

@@ -46,7 +46,7 @@ bool SameOrInside(const QString &path, const QString &folder)
 QStringList StoredMediumFolders(const QString &reportsDir)
 {
     QStringList names;
-    ListDirectory(reportsDir, QString::fromUtf16(AnyEntryMask), QString::fromUtf16(MediumCopyPattern), true,
+    ListDirectory(reportsDir, QString::fromUtf16(AnyEntryMask), QString::fromUtf16(CopyMediumFolderPattern), true,
                   names, TEntryKind::Folders);
     names.sort();
     return names;

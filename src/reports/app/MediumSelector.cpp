@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,11 +10,9 @@
 
 #include "AppError.h"
 #include "ArchiveLayout.h"
-#include "ArchiveScan.h"
 #include "Clock.h"
 #include "MediumInfo.h"
 #include "Msg.h"
-#include "ProjectUtils.h"
 #include "ReportFormat.h"
 #include "ReportsFolder.h"
 #include "ScreenSupport.h"
@@ -26,11 +23,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The ranges before a scan widens them: any real medium lies inside.
-constexpr int NoRepFrom = 10000;
-constexpr int NoRepTo = 0;
-const QDate NoDateFrom(9999, 12, 31);
-const QDate NoDateTo(2000, 1, 1);
 const QString NoContents = u"-"_s;
 constexpr int MediumListChars = 5;
 
@@ -121,19 +113,10 @@ void TMediumSelector::InitSelector(bool rescan)
     // A folder that is gone empties the lists, so no medium of it stays choosable, and says why.
     QString folderError;
     if (rescan) {
-        FFiscalDev.clear();
         folderError = ReportsFolderError(FParams.ReportsDirectory());
-        if (folderError.isEmpty())
-            ListDirectory(FParams.ReportsDirectory(), QString::fromUtf16(AnyEntryMask),
-                          QString::fromUtf16(MediumFolderPattern), true, FFiscalDev,
-                          TEntryKind::Folders, Pump);
-        FFiscalDev.sort();
+        FFiscalDev = folderError.isEmpty() ? TMediaCatalogue(FParams.ReportsDirectory(), Pump) : TMediaCatalogue();
         cbxFiscalDevice->clear();
-        for (const QString &folder : std::as_const(FFiscalDev)) {
-            const QString device = CashRegisterShownForm(QStringView(folder).left(CashRegisterLength));
-            if (cbxFiscalDevice->findText(device) < 0)
-                cbxFiscalDevice->addItem(device);
-        }
+        cbxFiscalDevice->addItems(FFiscalDev.Devices());
     }
     if (cbxFiscalDevice->count() == 0) {
         cbxDisc->clear();
@@ -147,24 +130,14 @@ void TMediumSelector::InitSelector(bool rescan)
         return;
     }
     bool fallback = false;
-    if (rescan) {
-        int ix = cbxFiscalDevice->findText((FParams.*fSetup.DeviceKey)());
-        if (ix < 0) {
-            ix = 0;
-            fallback = true;
-        }
-        cbxFiscalDevice->setCurrentIndex(ix);
-    }
+    if (rescan)
+        cbxFiscalDevice->setCurrentIndex(int(ChooseDevice(FFiscalDev.Devices(), (FParams.*fSetup.DeviceKey)(), fallback)));
     fIxF = cbxFiscalDevice->currentIndex();
     FillMedia();
-    if (!fallback && cbxDisc->count() > 0) {
-        int ix = cbxDisc->findText((FParams.*fSetup.DiskKey)());
-        if (ix < 0) {
-            ix = cbxDisc->count() - 1;
-            fallback = true;
-        }
-        cbxDisc->setCurrentIndex(ix);
-    }
+    QStringList mediumTexts;
+    for (int i = 0; i < cbxDisc->count(); ++i)
+        mediumTexts << cbxDisc->itemText(i);
+    cbxDisc->setCurrentIndex(int(ChooseMedium(mediumTexts, (FParams.*fSetup.DiskKey)(), fallback)));
     fIxD = cbxDisc->currentIndex();
     if (FillMonths)
         FillMonths(!fallback || rescan);
@@ -175,11 +148,8 @@ void TMediumSelector::InitSelector(bool rescan)
 void TMediumSelector::FillMedia()
 {
     cbxDisc->clear();
-    const QString folderForm = DeviceText().replace(CashRegisterSeparatorIndex, 1, u'_');
-    for (int i = 0; i < FFiscalDev.size(); ++i) {
-        const QString &name = FFiscalDev.at(i);
-        if (name.contains(folderForm))
-            cbxDisc->addItem(name.mid(CashRegisterLength + 1, 3), i);
+    for (const qsizetype ix : FFiscalDev.MediaOf(DeviceText())) {
+        cbxDisc->addItem(FFiscalDev.At(ix).MediumText, QVariant::fromValue(ix));
         Pump();
     }
     cbxDisc->setCurrentIndex(cbxDisc->count() - 1);
@@ -190,11 +160,10 @@ void TMediumSelector::LoadLabels()
     fDiskList->Clear();
     if (!HasMedium())
         return;
-    QString device = DeviceText();
     // A label that cannot be read is reported, and the medium stays choosable with the labels
     // read before it: one damaged file must not close the screen to every other medium.
     try {
-        LoadDiskLabels(MediumFolder(), device, *fDiskList, fClock, Pump);
+        LoadMediumLabels(SelectedMedium(), *fDiskList, fClock, Pump);
     } catch (const TAppError &e) {
         TMsg::Error(e.Message(), fScreen ? fScreen : this);
     }
@@ -202,21 +171,15 @@ void TMediumSelector::LoadLabels()
 
 void TMediumSelector::ShowMediumContents()
 {
-    FRepFrom = NoRepFrom;
-    FRepTo = NoRepTo;
-    FDateFrom = NoDateFrom;
-    FDateTo = NoDateTo;
-    FReportList.clear();
-    if (HasMedium())
-        ScanMedium(MediumFolder(), FReportList, &FRepFrom, &FRepTo, &FDateFrom, &FDateTo, Pump);
-    if (FReportList.isEmpty()) {
+    fContents = HasMedium() ? ScanContents(MediumFolder(), Pump) : TMediumContents();
+    if (fContents.IsEmpty()) {
         for (QLabel *l : {lbRepFrom, lbRepTo, lbRepCount, lbPeriod})
             l->setText(NoContents);
     } else {
-        lbRepFrom->setText(QString::number(FRepFrom));
-        lbRepTo->setText(QString::number(FRepTo));
-        lbRepCount->setText(QString::number(FReportList.size()));
-        lbPeriod->setText(DateText(FDateFrom) + u" ÷ "_s + DateText(FDateTo));
+        lbRepFrom->setText(QString::number(fContents.ReportFrom));
+        lbRepTo->setText(QString::number(fContents.ReportTo));
+        lbRepCount->setText(QString::number(fContents.Entries.size()));
+        lbPeriod->setText(DateText(fContents.DateFrom) + u" ÷ "_s + DateText(fContents.DateTo));
     }
     if (ContentsShown)
         ContentsShown();
@@ -275,13 +238,19 @@ int TMediumSelector::MediumNumber() const
     return MediumText().toInt();
 }
 
+const TCatalogMedium &TMediumSelector::SelectedMedium() const
+{
+    return FFiscalDev.At(cbxDisc->currentData().value<qsizetype>());
+}
+
 QString TMediumSelector::MediumFolder() const
 {
-    if (!HasMedium())
-        return {};
-    const int ix = cbxDisc->currentData().toInt();
-    return EnsureTrailingChar(FParams.ReportsDirectory(), QDir::separator()) + FFiscalDev.value(ix)
-        + QDir::separator();
+    return HasMedium() ? SelectedMedium().Folder : QString();
+}
+
+QStringList TMediumSelector::MediumMonths() const
+{
+    return ListMediumMonths(MediumFolder(), Pump);
 }
 
 QStringList TMediumSelector::MediumInfoLines() const

@@ -7,6 +7,8 @@
 #include <QGroupBox>
 #include <QStringList>
 
+#include "MediaCatalogue.h"
+
 class QComboBox;
 class QLabel;
 class QToolButton;
@@ -63,14 +65,17 @@ public:
     int MediumNumber() const;
     // The selected medium folder, with a trailing separator; empty when none.
     QString MediumFolder() const;
+    // The months of the selected medium ("2024\03"), sorted; empty when none is selected.
+    QStringList MediumMonths() const;
 
     const TDiskLabelList &DiskList() const { return *fDiskList; }
     // "NNNN=path" for every report file of the medium, in report order.
-    const QStringList &ReportList() const { return FReportList; }
-    int RepFrom() const { return FRepFrom; }
-    int RepTo() const { return FRepTo; }
-    QDate DateFrom() const { return FDateFrom; }
-    QDate DateTo() const { return FDateTo; }
+    const QStringList &ReportList() const { return fContents.Entries; }
+    // The medium's ranges; meaningful only while ReportList is not empty.
+    int RepFrom() const { return fContents.ReportFrom; }
+    int RepTo() const { return fContents.ReportTo; }
+    QDate DateFrom() const { return fContents.DateFrom; }
+    QDate DateTo() const { return fContents.DateTo; }
     // The medium information text of the selected medium.
     QStringList MediumInfoLines() const;
 
@@ -83,6 +88,7 @@ Q_SIGNALS:
 
 private:
     void FillMedia();
+    const TCatalogMedium &SelectedMedium() const;
     void LoadLabels();
     void ShowMediumContents();
 
@@ -90,13 +96,9 @@ private:
     TSelectorSetup fSetup;
     const IClock &fClock;
     QWidget *fScreen = nullptr;
-    QStringList FFiscalDev;
+    TMediaCatalogue FFiscalDev;
     std::unique_ptr<TDiskLabelList> fDiskList;
-    QStringList FReportList;
-    int FRepFrom = 0;
-    int FRepTo = 0;
-    QDate FDateFrom;
-    QDate FDateTo;
+    TMediumContents fContents;
     int fIxF = -1;
     int fIxD = -1;
 

@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 #include "ArchiveScan.h"
-#include "MediumMonths.h"
 #include "MediumSelector.h"
 #include "Msg.h"
 #include "PeriodicReport.h"
@@ -42,11 +41,6 @@ TSelectorSetup SelectorSetup()
     setup.DeviceKey = &TDF_Params::ReportCashReg;
     setup.DiskKey = &TDF_Params::ReportDiskNo;
     return setup;
-}
-
-void Pump()
-{
-    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -162,13 +156,9 @@ int TframeMonthReport::ReportType() const
 void TframeMonthReport::FillMonths(bool selectRemembered)
 {
     cbxMonth->clear();
-    cbxMonth->addItems(ListMediumMonths(fSelector->MediumFolder(), Pump));
-    cbxMonth->setCurrentIndex(cbxMonth->count() - 1);
-    if (selectRemembered && cbxMonth->count() > 0) {
-        const int ix = cbxMonth->findText(FParams.ReportMonth());
-        if (ix >= 0)
-            cbxMonth->setCurrentIndex(ix);
-    }
+    const QStringList months = fSelector->MediumMonths();
+    cbxMonth->addItems(months);
+    cbxMonth->setCurrentIndex(int(ChooseMonth(months, FParams.ReportMonth(), selectRemembered)));
 }
 
 void TframeMonthReport::ShowReportNumbers()

@@ -6,33 +6,12 @@
 #include <QString>
 
 #include "ArchiveLayout.h"
+#include "MediaCatalogue.h"
 
 class TCliParser;
-class TDiskLabelList;
 
 // One medium folder of the reports folder, as the medium selector shows it.
-struct TCliMedium
-{
-    QString Device;       // "ABC 12345678"
-    QString MediumText;   // "002"
-    int Number = 0;
-    QString Folder;       // full path, ends with the separator
-};
-
-// What ScanMedium finds in a medium folder.
-struct TMediumContents
-{
-    QStringList Entries;             // "NNNN=path", by report number
-    int ReportFrom = 0;
-    int ReportTo = 0;
-    QDate DateFrom;
-    QDate DateTo;
-    bool IsEmpty() const { return Entries.isEmpty(); }
-};
-TMediumContents ScanContents(const QString &mediumFolder);
-
-// The medium folders of the reports folder, sorted by name.
-QList<TCliMedium> ListMedia(const QString &reportsDir);
+using TCliMedium = TCatalogMedium;
 
 // The settings a screen remembers its printer and medium by.
 struct TRememberedMedium
@@ -48,7 +27,7 @@ TCliMedium SelectMedium(const QString &reportsDir, const TCliParser &parser, con
 
 // The printer typed (when not empty), else the remembered one when it has media, else the first
 // printer (*fallback then set). Throws TAppError when the reports folder has no such printer.
-QString SelectDevice(const QList<TCliMedium> &media, const QString &reportsDir, const QString &typed,
+QString SelectDevice(const TMediaCatalogue &media, const QString &reportsDir, const QString &typed,
                      const QString &remembered, bool *fallback = nullptr);
 
 // "ABC 12345678" from what a user types ("abc_12345678" too); throws TCliUsageError otherwise.
@@ -57,5 +36,3 @@ QString ParsePrinter(const QString &typed);
 // Adds --printer and --medium.
 void AddMediumOptions(TCliParser &parser);
 
-// The labels of the medium folder that belong to its printer, sorted by medium number.
-void LoadMediumLabels(const TCliMedium &medium, TDiskLabelList &labels);

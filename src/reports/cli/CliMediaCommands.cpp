@@ -45,7 +45,7 @@ int RunMediaCommand(TCliContext &context, const QStringList &args)
         return ExitOk;
     }
     const QString dir = context.ReportsDirectory(parser);
-    const QList<TCliMedium> media = ListMedia(dir);
+    const QList<TCliMedium> media = TMediaCatalogue(dir).Media();
     QStringList lines{u"Folder raportów: "_s + QDir::toNativeSeparators(dir), QString()};
     if (media.isEmpty()) {
         lines << u"Brak nośników."_s;

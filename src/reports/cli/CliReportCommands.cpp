@@ -28,23 +28,6 @@ QString Opt(const char16_t *name)
     return QString::fromUtf16(name);
 }
 
-// The month list of the medium selector: year + separator + month of each month folder, sorted.
-QStringList MonthsOfMedium(const QString &folder)
-{
-    QStringList years, months;
-    ListDirectory(folder, QString::fromUtf16(FolderMask), QString::fromUtf16(YearFolderPattern), true, years,
-                  TEntryKind::Folders);
-    for (const QString &year : std::as_const(years)) {
-        QStringList names;
-        ListDirectory(folder + year, QString::fromUtf16(FolderMask), QString::fromUtf16(MonthFolderPattern), true,
-                      names, TEntryKind::Folders);
-        for (const QString &month : std::as_const(names))
-            months << year + QDir::separator() + month;
-    }
-    months.sort();
-    return months;
-}
-
 // "2024-03" (or "2024/03", "03-2024") as the month text of the selector.
 QString ParseMonth(const QString &typed)
 {
@@ -54,9 +37,7 @@ QString ParseMonth(const QString &typed)
         first = QDate::fromString(text, u"MM-yyyy"_s);
     if (!first.isValid())
         throw TCliUsageError(u"Opcja --month przyjmuje miesiąc RRRR-MM, a nie „%1”."_s.arg(typed));
-    return u"%1%2%3"_s.arg(first.year(), 4, 10, QLatin1Char('0'))
-        .arg(QDir::separator())
-        .arg(first.month(), 2, 10, QLatin1Char('0'));
+    return MonthText(first.year(), first.month());
 }
 
 // The entry index of report a (its first copy) and of report b (its last copy).
@@ -118,7 +99,7 @@ int RunPeriodicCommand(TCliContext &context, const QStringList &args)
     LoadMediumLabels(medium, labels);
     QStringList entries;
     ScanMedium(medium.Folder, entries, nullptr, nullptr, nullptr, nullptr);
-    const QStringList months = MonthsOfMedium(medium.Folder);
+    const QStringList months = ListMediumMonths(medium.Folder);
 
     TPeriodicRequest request;
     request.MediumFolder = medium.Folder;
@@ -192,12 +173,10 @@ int RunTotalCommand(TCliContext &context, const QStringList &args)
         }
     } else {
         const QString dir = context.ReportsDirectory(parser);
-        const QList<TCliMedium> media = ListMedia(dir);
+        const TMediaCatalogue media(dir);
         device = SelectDevice(media, dir, parser.Value(u"printer"_s), context.Params().ReportCashReg());
-        for (const TCliMedium &m : media) {
-            if (m.Device == device)
-                folders << m.Folder;
-        }
+        for (const qsizetype ix : media.MediaOf(device))
+            folders << media.At(ix).Folder;
     }
 
     // The last medium is the folder holding the most labels of the printer.

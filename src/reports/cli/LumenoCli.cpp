@@ -76,5 +76,8 @@ int RunLumenoCli(const QStringList &args, QIODevice &out, QIODevice &err, const 
     } catch (const std::exception &e) {
         WriteError(err, ErrorText(e));
         return ExitError;
+    } catch (...) {
+        WriteError(err, UnexpectedErrorText());
+        return ExitError;
     }
 }

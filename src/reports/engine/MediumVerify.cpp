@@ -9,10 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "AppError.h"
 #include "ProjectUtils.h"
 #include "ReportFormat.h"
 #include "TBlowfish_cipher_class.h"
 #include "TDiskLabel_class.h"
+#include "TextReader.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -29,11 +31,15 @@ const QDate EarliestDate(2000, 1, 1);
 
 using TDigest = QByteArray;
 
-std::optional<TDigest> Sha1OfFile(const QString &path)
+// Only a regular file of a copy's size is hashed: a pipe would block and a device never end.
+std::optional<TDigest> Sha1OfFile(const QString &path, qint64 maxBytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        OpenStoredFile(file, maxBytes);
+    } catch (const TAppError &) {
         return std::nullopt;
+    }
     QCryptographicHash hash(QCryptographicHash::Sha1);
     if (!hash.addData(&file))
         return std::nullopt;
@@ -49,8 +55,11 @@ TSealCheck CheckSeal(const QString &sealPath, const TDigest &digest, const TBlow
     QFile file(sealPath);
     if (!file.exists())
         return TSealCheck::Missing;
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        OpenStoredFile(file, MaxDigestFileBytes);
+    } catch (const TAppError &) {
         return TSealCheck::Unopened;
+    }
     const QByteArray bytes = file.read(DigestFileBytes);
     if (bytes.size() < DigestFileBytes)
         return TSealCheck::Unopened;
@@ -105,7 +114,7 @@ public:
     // Checks one copy against its digest file; returns the copy's digest when it could be read.
     std::optional<TDigest> CheckCopy(const QString &path, const QString &sealPath, int report)
     {
-        std::optional<TDigest> digest = Sha1OfFile(path);
+        std::optional<TDigest> digest = Sha1OfFile(path, report > 0 ? MaxReportFileBytes : MaxLabelFileBytes);
         if (!digest) {
             fOut.Findings.append({TCopyFault::Unreadable, report, path});
             return std::nullopt;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include <QDir>
 #include <QFile>
 
 #include "AppError.h"
@@ -171,15 +172,15 @@ void TReportText::Load(const QString &path)
     fWide.clear();
     fWideText = false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TAppError(u"Nie można otworzyć pliku %1: %2."_s.arg(path, FileErrorReason(file)));
+    OpenStoredFile(file, MaxReportFileBytes);
     const qint64 size = file.size();
     fBytes.resize(size);
     qint64 got = 0;
     while (got < size) {
         const qint64 n = file.read(fBytes.data() + got, size - got);
         if (n < 0)
-            throw TAppError(u"Nie można odczytać pliku %1: %2."_s.arg(path, FileErrorReason(file)));
+            throw TAppError(u"Nie można odczytać pliku %1: %2."_s.arg(QDir::toNativeSeparators(path),
+                                                                     FileErrorReason(file)));
         if (n == 0)
             break;
         got += n;
