@@ -1,9 +1,16 @@
+#include <utility>
+
+#include <QDir>
+#include <QHash>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 #include "CliArchive.h"
 #include "CliCommands.h"
 #include "CliSupport.h"
 #include "ProjectUtils.h"
+#include "Receipts.h"
+#include "ReportText.h"
 #include "SalesBrowse.h"
 #include "SearchRun.h"
 #include "TDiskLabel_class.h"
@@ -28,6 +35,64 @@ int IndexOfReport(const QStringList &entries, int report, bool last)
         throw TAppError(u"Na nośniku nie ma raportu numer %1."_s.arg(report));
     return found;
 }
+
+// The receipts of a search's receipt list, kept on disk by entry while their files are loaded.
+class TReceiptSpool
+{
+public:
+    // Keeps, for each entry of one file, what showing its receipt would give: an empty line and
+    // every receipt of its number in the file, found in one walk over the text.
+    void Keep(const QStringList &entries, const TReportText &text)
+    {
+        if (entries.isEmpty())
+            return;
+        QHash<QString, QStringList> receipts;
+        for (const QString &entry : entries)
+            receipts.insert(entry.section(u'/', 0, 0), {});
+        CollectReceiptPrintouts(text, receipts);
+        Open();
+        for (const QString &entry : entries) {
+            QByteArray bytes("\n");
+            for (const QString &line : std::as_const(receipts[entry.section(u'/', 0, 0)]))
+                bytes += line.toUtf8() + '\n';
+            // Only appended to until the first Emit, so the position stays at the end.
+            if (fFile.write(bytes) != bytes.size())
+                throw TAppError(u"Nie można zapisać pliku tymczasowego %1."_s.arg(
+                    QDir::toNativeSeparators(fFile.fileName())));
+            fAt.insert(entry, {fEnd, bytes.size()});
+            fEnd += bytes.size();
+        }
+    }
+
+    void Emit(const QString &entry, const TLineSink &sink)
+    {
+        const auto place = fAt.constFind(entry);
+        if (place == fAt.cend())
+            return;
+        QByteArray bytes;
+        if (fFile.seek(place->first))
+            bytes = fFile.read(place->second);
+        if (bytes.size() != place->second)
+            throw TAppError(u"Nie można odczytać pliku tymczasowego %1."_s.arg(QDir::toNativeSeparators(fFile.fileName())));
+        qsizetype from = 0;
+        for (qsizetype end = bytes.indexOf('\n'); end >= 0; end = bytes.indexOf('\n', from)) {
+            sink(QString::fromUtf8(bytes.constData() + from, end - from));
+            from = end + 1;
+        }
+    }
+
+private:
+    void Open()
+    {
+        if (!fFile.isOpen() && !fFile.open())
+            throw TAppError(u"Nie można utworzyć pliku tymczasowego w folderze %1."_s.arg(
+                QDir::toNativeSeparators(QDir::tempPath())));
+    }
+
+    QTemporaryFile fFile;
+    QHash<QString, std::pair<qint64, qint64>> fAt;
+    qint64 fEnd = 0;
+};
 
 bool Help(TCliContext &context, const TCliParser &parser)
 {
@@ -77,13 +142,13 @@ int RunBrowseCommand(TCliContext &context, const QStringList &args)
         request.ReceiptTo = last.isEmpty() ? QString() : last.last();
     }
 
-    QStringList lines;
-    TCliProgress progress(context.Err(), context.ShowProgress(), u"Raporty"_s);
-    BuildSalesBrowse(request, lines, progress.Fn());
+    TCliLines lines(context, parser);
+    TCliProgress progress(context.Err(), context.ShowProgress(lines.Streams()), u"Raporty"_s);
+    BuildSalesBrowse(request, lines.Sink(), progress.Fn());
     progress.Finish();
-    if (lines.isEmpty())
+    if (lines.Count() == 0)
         context.Err().write(u"Uwaga: wybrany zakres nie zawiera żadnego wydruku.\n"_s.toUtf8());
-    context.Emit(parser, lines, true, SalesBrowseCaption(request));
+    lines.Finish(true, SalesBrowseCaption(request));
     return ExitOk;
 }
 
@@ -149,16 +214,32 @@ int RunSearchCommand(TCliContext &context, const QStringList &args)
     request.From = fromGiven ? parser.DateValue(u"from"_s) : contents.DateFrom;
     request.To = toGiven ? parser.DateValue(u"to"_s) : contents.DateTo;
 
+    // Result lines go out after each file; receipts wait in a spool, taken from the file while it
+    // is loaded, since they are printed in the order of the receipt list.
     TSearchOutput out;
-    TCliProgress progress(context.Err(), context.ShowProgress(), u"Raporty"_s);
-    const QString caption = RunSalesSearch(request, out, progress.Fn());
+    out.KeepNewReceipts = request.ShowReceipts;
+    request.ShowFirstReceipt = false;
+    TCliLines lines(context, parser);
+    TReceiptSpool spool;
+    TCliProgress progress(context.Err(), context.ShowProgress(lines.Streams()), u"Raporty"_s);
+    const QString caption =
+        RunSalesSearch(request, out, progress.Fn(), [&](const QString &, const TReportText &text, TSearchOutput &o) {
+            spool.Keep(std::exchange(o.NewReceipts, {}), text);
+            if (!o.ReceiptListShown) {
+                for (const QString &line : o.TakeResult())
+                    lines.Add(line);
+            }
+        });
     progress.Finish();
-    QStringList lines = out.Result;
     if (out.ReceiptListShown && !out.Receipts.isEmpty()) {
-        lines = out.Title;
+        for (const QString &line : std::as_const(out.Title))
+            lines.Add(line);
         for (const QString &entry : std::as_const(out.Receipts))
-            lines += ShowReceipt(entry, {});
+            spool.Emit(entry, lines.Sink());
+    } else {
+        for (const QString &line : std::as_const(out.Result))
+            lines.Add(line);
     }
-    context.Emit(parser, lines, false, caption.isEmpty() ? u"Wyszukiwanie sprzedaży"_s : caption);
+    lines.Finish(false, caption.isEmpty() ? u"Wyszukiwanie sprzedaży"_s : caption);
     return ExitOk;
 }

@@ -19,11 +19,15 @@ QString SearchName(const QString &typed, bool byPrinterName)
     return byPrinterName ? NormalizePrinterName(name) : name;
 }
 
-QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const TProgressFn &progress)
+QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const TProgressFn &progress,
+                       const TSearchFileDone &fileDone)
 {
     out.ReceiptListShown = r.ShowReceipts;
     out.Receipts.clear();
     out.Result.clear();
+    out.NewReceipts.clear();
+    out.TakenLines = 0;
+    out.TakenReportMark = false;
 
     const QDate d1 = std::min(r.From, r.To), d2 = std::max(r.From, r.To);
     QStringList files;
@@ -60,16 +64,15 @@ QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const T
             SearchByRate(text, r.Rate, shortPeriod, file, out);
             break;
         }
+        if (fileDone)
+            fileDone(file.Path, text, out);
     }
 
-    if (out.ReceiptListShown && !out.Receipts.isEmpty())
+    if (out.ReceiptListShown && !out.Receipts.isEmpty() && r.ShowFirstReceipt)
         out.Result = ShowReceipt(out.Receipts.first(), out.Title);
-    // Line by line: joining a result of a full medium (200,000 lines and more) first would keep
-    // the screen from answering for a tenth of a second; the mark never spans two lines.
     const bool noMatch = out.ReceiptListShown
-        ? out.Result.size() < MinResultLines
-        : std::none_of(out.Result.cbegin(), out.Result.cend(),
-                       [](const QString &line) { return line.contains(u"Nr rap."_s); });
+        ? (out.Receipts.isEmpty() || r.ShowFirstReceipt) && out.TakenLines + out.Result.size() < MinResultLines
+        : !(out.TakenReportMark || HoldsReportMark(out.Result));
     if (noMatch)
         out.Result << QString() << NoSalesText.toString();
     return caption;
