@@ -1,6 +1,7 @@
 #include <utility>
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryFile>
@@ -52,9 +53,8 @@ public:
         CollectReceiptPrintouts(text, receipts);
         Open();
         for (const QString &entry : entries) {
-            QByteArray bytes("\n");
-            for (const QString &line : std::as_const(receipts[entry.section(u'/', 0, 0)]))
-                bytes += line.toUtf8() + '\n';
+            const QStringList &lines = receipts[entry.section(u'/', 0, 0)];
+            QByteArray bytes = (u'\n' + lines.join(u'\n') + (lines.isEmpty() ? u""_s : u"\n"_s)).toUtf8();
             // Only appended to until the first Emit, so the position stays at the end.
             if (fFile.write(bytes) != bytes.size())
                 throw TAppError(u"Nie można zapisać pliku tymczasowego %1."_s.arg(
@@ -64,21 +64,20 @@ public:
         }
     }
 
-    void Emit(const QString &entry, const TLineSink &sink)
+    // Hands the kept lines of the entry to lines as they were kept.
+    void Emit(const QString &entry, TCliLines &lines)
     {
         const auto place = fAt.constFind(entry);
         if (place == fAt.cend())
             return;
-        QByteArray bytes;
-        if (fFile.seek(place->first))
-            bytes = fFile.read(place->second);
-        if (bytes.size() != place->second)
-            throw TAppError(u"Nie można odczytać pliku tymczasowego %1."_s.arg(QDir::toNativeSeparators(fFile.fileName())));
-        qsizetype from = 0;
-        for (qsizetype end = bytes.indexOf('\n'); end >= 0; end = bytes.indexOf('\n', from)) {
-            sink(QString::fromUtf8(bytes.constData() + from, end - from));
-            from = end + 1;
-        }
+        // Read without the file's own buffer, which would copy 16 KB for every receipt.
+        if (!fReader.isOpen() && (!fFile.flush() || !fReader.open(fFile.handle(), QIODevice::ReadOnly | QIODevice::Unbuffered,
+                                                                  QFileDevice::DontCloseHandle)))
+            throw TAppError(ReadError());
+        fBytes.resize(place->second);
+        if (!fReader.seek(place->first) || fReader.read(fBytes.data(), place->second) != place->second)
+            throw TAppError(ReadError());
+        lines.AddUtf8(fBytes);
     }
 
 private:
@@ -89,7 +88,14 @@ private:
                 QDir::toNativeSeparators(QDir::tempPath())));
     }
 
+    QString ReadError() const
+    {
+        return u"Nie można odczytać pliku tymczasowego %1."_s.arg(QDir::toNativeSeparators(fFile.fileName()));
+    }
+
     QTemporaryFile fFile;
+    QFile fReader;
+    QByteArray fBytes;
     QHash<QString, std::pair<qint64, qint64>> fAt;
     qint64 fEnd = 0;
 };
@@ -235,7 +241,7 @@ int RunSearchCommand(TCliContext &context, const QStringList &args)
         for (const QString &line : std::as_const(out.Title))
             lines.Add(line);
         for (const QString &entry : std::as_const(out.Receipts))
-            spool.Emit(entry, lines.Sink());
+            spool.Emit(entry, lines);
     } else {
         for (const QString &line : std::as_const(out.Result))
             lines.Add(line);

@@ -202,6 +202,13 @@ void TCliContext::WriteLine(const QString &line)
         Flush();
 }
 
+void TCliContext::WriteUtf8(QByteArrayView bytes)
+{
+    fBuffer += bytes;
+    if (fBuffer.size() >= OutputChunk)
+        Flush();
+}
+
 void TCliContext::WriteLines(const QStringList &lines)
 {
     for (const QString &line : lines)
@@ -250,6 +257,19 @@ void TCliLines::Add(const QString &line)
         fKept << line;
     else
         fContext.WriteLine(line);
+}
+
+void TCliLines::AddUtf8(QByteArrayView lines)
+{
+    if (!fPdf) {
+        fCount += lines.count('\n');
+        fContext.WriteUtf8(lines);
+        return;
+    }
+    QStringList split = QString::fromUtf8(lines.data(), lines.size()).split(u'\n');
+    split.removeLast();   // after the last line feed
+    for (const QString &line : std::as_const(split))
+        Add(line);
 }
 
 TLineSink TCliLines::Sink()

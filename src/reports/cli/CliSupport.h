@@ -112,6 +112,7 @@ public:
     // TAppError, so a report cut short never ends with status 0.
     void WriteText(const QString &text);
     void WriteLine(const QString &line);
+    void WriteUtf8(QByteArrayView bytes);
     void WriteLines(const QStringList &lines);
     void Flush();
     // The lines on stdout, or with --pdf on A4 pages laid out as the print preview lays them.
@@ -133,6 +134,8 @@ public:
     TCliLines(TCliContext &context, const TCliParser &parser);
 
     void Add(const QString &line);
+    // Lines in UTF-8, each ending with a line feed.
+    void AddUtf8(QByteArrayView lines);
     TLineSink Sink();
     qsizetype Count() const { return fCount; }
     bool Streams() const { return !fPdf; }

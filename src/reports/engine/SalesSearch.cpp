@@ -164,12 +164,19 @@ struct TScan
         if (Out.ReceiptListShown) {
             const QString entry = header.Numer + u"/"_s
                 + Report.Numer.rightJustified(ReportNumberDigits, u'0') + u"|"_s + File.Path;
-            const auto at = std::lower_bound(Out.Receipts.begin(), Out.Receipts.end(), entry);
-            if (at == Out.Receipts.end() || *at != entry) {
+            if (Out.SortReceiptsLater) {
+                if (Out.Known.contains(entry))
+                    return;
+                Out.Known.insert(entry);
+                Out.Receipts.append(entry);
+            } else {
+                const auto at = std::lower_bound(Out.Receipts.begin(), Out.Receipts.end(), entry);
+                if (at != Out.Receipts.end() && *at == entry)
+                    return;
                 Out.Receipts.insert(at, entry);
-                if (Out.KeepNewReceipts)
-                    Out.NewReceipts << entry;
             }
+            if (Out.KeepNewReceipts)
+                Out.NewReceipts << entry;
             return;
         }
         if (!announced) {

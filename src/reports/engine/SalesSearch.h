@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,10 @@ struct TSearchOutput
     bool TakenReportMark = false;   // a taken line held "Nr rap."
     bool KeepNewReceipts = false;   // also list each new entry in NewReceipts
     QStringList NewReceipts;        // entries added since the caller last emptied it
+    // A search over many files appends entries (Known keeps them once) and sorts the list when
+    // the last file is done, instead of keeping it sorted entry by entry.
+    bool SortReceiptsLater = false;
+    QSet<QString> Known;
 
     bool ResultEmpty() const { return Result.isEmpty() && TakenLines == 0; }
     // Moves the result lines written so far out of Result.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QScopeGuard>
+
 #include "ArchiveScan.h"
 #include "Receipts.h"
 #include "ReportFormat.h"
@@ -28,6 +30,16 @@ QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const T
     out.NewReceipts.clear();
     out.TakenLines = 0;
     out.TakenReportMark = false;
+    // Kept sorted entry by entry, a list of a whole medium's receipts costs minutes of moving;
+    // it is sorted once, also when a file that cannot be read ends the search.
+    out.SortReceiptsLater = true;
+    out.Known.clear();
+    const auto sortReceipts = [&out] {
+        std::sort(out.Receipts.begin(), out.Receipts.end());
+        out.SortReceiptsLater = false;
+        out.Known.clear();
+    };
+    auto sortOnError = qScopeGuard(sortReceipts);
 
     const QDate d1 = std::min(r.From, r.To), d2 = std::max(r.From, r.To);
     QStringList files;
@@ -68,6 +80,8 @@ QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const T
             fileDone(file.Path, text, out);
     }
 
+    sortOnError.dismiss();
+    sortReceipts();
     if (out.ReceiptListShown && !out.Receipts.isEmpty() && r.ShowFirstReceipt)
         out.Result = ShowReceipt(out.Receipts.first(), out.Title);
     const bool noMatch = out.ReceiptListShown
