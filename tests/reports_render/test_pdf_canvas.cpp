@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -65,6 +66,8 @@ TEST(PdfCanvas, WritesA4PagesWithFootersAndTheLinesReadBack)
         TPdfCanvas canvas(file, u"Raport"_s);
         RenderReportPages(canvas, lines, true);
         EXPECT_EQ(canvas.TotalPages(), 2);
+        EXPECT_FALSE(QFile::exists(file)) << "the file appears only when saved whole";
+        canvas.Save();
     }
     const QString info = RunTool(u"pdfinfo"_s, {file});
     EXPECT_TRUE(info.contains(u"Pages:           2"_s)) << info.toStdString();
