@@ -10,10 +10,14 @@
 #include <cstdio>
 #include <memory>
 
+#include <sys/resource.h>
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,11 +26,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ArchiveScan.h"
+#include "MediumSelector.h"
 #include "MonthReport_frame.h"
 #include "Msg.h"
 #include "ReportTabs.h"
 #include "SampleArchive.h"
+#include "ScreenLimits.h"
 #include "SearchDetail_frame.h"
+#include "ShowSale_frame.h"
 #include "TDF_Params_class.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -166,6 +174,47 @@ void SearchByNameOverMedium(benchmark::State &state)
     state.counters["max_gap_ms"] = gap;
 }
 
+// The largest browse a tab is given (the range from the first report whose copies stay within
+// ScreenTextLimit): the longest stall of the window and the program's peak memory, which must
+// stay near 1.5 GB. Run it alone (--benchmark_filter=BrowseLargestAllowedRange): the peak is
+// the process's.
+void BrowseLargestAllowedRange(benchmark::State &state)
+{
+    TEnvironment env;
+    TframeShowSale screen(env.Context());
+    const QStringList entries = screen.Selector()->ReportList();
+    qint64 bytes = 0;
+    int last = -1;
+    while (last + 1 < entries.size()) {
+        const qint64 next = QFileInfo(ScanEntryPath(entries.at(last + 1))).size();
+        if (bytes + next > ScreenTextLimit)
+            break;
+        bytes += next;
+        ++last;
+    }
+    auto *from = screen.findChild<QComboBox *>(u"cbxRepFrom"_s);
+    auto *to = screen.findChild<QComboBox *>(u"cbxRepTo"_s);
+    from->setCurrentIndex(0);
+    screen.cbxRepFromChange(from);
+    to->setCurrentIndex(last);
+    screen.cbxRepFromChange(to);
+    screen.findChild<QCheckBox *>(u"chbNewPage"_s)->setChecked(false);
+    double gap = 0;
+    for (auto _ : state) {
+        TGapWatch watch;
+        screen.BitBtn1Click();
+        QCoreApplication::processEvents();
+        gap = std::max(gap, watch.MaxGapMs());
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["files"] = last + 1;
+    state.counters["copy_mb"] = static_cast<double>(bytes) / 1e6;
+    state.counters["lines"] = screen.Tabs()->ActiveTab()->Text()->document()->blockCount();
+    state.counters["max_gap_ms"] = gap;
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
 // Putting a report of the full medium's size into a tab's text control.
 void ShowLinesInTab(benchmark::State &state)
 {
@@ -197,6 +246,7 @@ BENCHMARK(ShowLinesInTab)->Unit(benchmark::kMillisecond)->Args({200000, 0})->Arg
 BENCHMARK(OpenMonthReportScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BuildFullReportOfMedium)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(SearchByNameOverMedium)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BrowseLargestAllowedRange)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {

@@ -111,7 +111,7 @@ TEST_F(CliTest, ArchiveProblemsGiveOnePolishLineAndStatus1)
         {{u"periodic"_s, u"--medium"_s, u"1"_s, u"--reports"_s, u"90-91"_s}, u"nie ma raportu numer 90"_s},
         {{u"browse"_s, u"--medium"_s, u"1"_s, u"--reports"_s, u"3-99"_s}, u"nie ma raportu numer 99"_s},
         {{u"total"_s, u"--media-dir"_s, Medium(2).Folder}, u"Brak folderu nośnika 001"_s},
-        {{u"media"_s, u"--pdf"_s, Path(u"no/such/folder/x.pdf"_s)}, u"Nie można utworzyć pliku"_s},
+        {{u"media"_s, u"--pdf"_s, Path(u"no/such/folder/x.pdf"_s)}, u"Nie można zapisać pliku"_s},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Args.join(u' ').toStdString());

@@ -2,7 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 #include "CliFixture.h"
 
@@ -11,6 +16,10 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr int ProgramTimeoutMs = 30000;
+#ifdef Q_OS_UNIX
+constexpr uid_t NobodyId = 65534;
+constexpr int NoUserStatus = 99;
+#endif
 
 } // namespace
 
@@ -19,9 +28,21 @@ constexpr int ProgramTimeoutMs = 30000;
 class CliProgramTest : public CliTest
 {
 protected:
-    TCliRun Program(const QStringList &args) const
+    // stdoutFile: where stdout goes instead of a pipe; asUser: run as an unprivileged user even
+    // when the tests run as root, whom no permission bits stop.
+    TCliRun Program(const QStringList &args, const QString &stdoutFile = {}, bool asUser = false) const
     {
         QProcess process;
+        if (!stdoutFile.isEmpty())
+            process.setStandardOutputFile(stdoutFile);
+#ifdef Q_OS_UNIX
+        if (asUser) {
+            process.setChildProcessModifier([] {
+                if (geteuid() == 0 && (setgid(NobodyId) != 0 || setuid(NobodyId) != 0))
+                    _exit(NoUserStatus);
+            });
+        }
+#endif
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"PELVARO_SETTINGS"_s, Path(u"settings.conf"_s));
         env.remove(u"QT_QPA_PLATFORM"_s);
@@ -75,3 +96,46 @@ TEST_F(CliProgramTest, SettingsThatCannotBeReadStopItAtOnceNamingTheFile)
             << kind << ": " << run.Err.toStdString();
     }
 }
+#ifdef Q_OS_UNIX
+// A folder of the medium that cannot be listed would look like a medium without those copies;
+// the check says it cannot read it instead of calling the medium whole.
+TEST_F(CliProgramTest, VerifyOfAnUnreadableMediumFolderIsAnError)
+{
+    struct TCase
+    {
+        const char *Name;
+        QString Folder;
+    };
+    const QList<TCase> cases{
+        {"medium folder", Medium(1).Folder},
+        {"day folder", QFileInfo(Medium(2).ReportFiles.at(2)).absolutePath()},
+    };
+    // The unprivileged user must reach the archive and the settings.
+    ASSERT_TRUE(QFile::setPermissions(fDir.path(), QFile::permissions(fDir.path()) | QFile::ReadOther |
+                                                      QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QFile::Permissions before = QFile::permissions(c.Folder);
+        ASSERT_TRUE(QFile::setPermissions(c.Folder, {}));
+        const TCliRun run = Program({u"verify"_s, u"--medium"_s, c.Name == std::string("medium folder") ? u"1"_s : u"2"_s},
+                                    {}, true);
+        QFile::setPermissions(c.Folder, before);
+        EXPECT_EQ(run.Status, 1) << run.Out.toStdString();
+        EXPECT_FALSE(run.Out.contains(u"nienaruszony"_s)) << run.Out;
+        QString folder = QDir::toNativeSeparators(c.Folder);
+        if (!folder.endsWith(QDir::separator()))
+            folder += QDir::separator();
+        EXPECT_TRUE(run.Err.contains(u"Nie można odczytać folderu "_s + folder)) << run.Err;
+    }
+}
+
+// A report cut short on stdout (a full disk, a closed pipe) is an error, not status 0.
+TEST_F(CliProgramTest, StdoutThatCannotBeWrittenIsAnError)
+{
+    if (!QFile::exists(u"/dev/full"_s))
+        GTEST_SKIP() << "no /dev/full";
+    const TCliRun run = Program({u"browse"_s, u"--medium"_s, u"1"_s}, u"/dev/full"_s);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_TRUE(run.Err.contains(u"Nie można zapisać wyniku na standardowym wyjściu."_s)) << run.Err;
+}
+#endif

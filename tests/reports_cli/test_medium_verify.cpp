@@ -39,6 +39,12 @@ public:
     }
     QString KeyFile(int medium) const { return KeyFilePath(Medium(medium).Folder, Device(), medium); }
     const TSampleMedium &MediumOf(int number) const { return Medium(number); }
+    QString EmptyMediumFolder(int number) const
+    {
+        QString folder = Medium(1).Folder;
+        folder.chop(1);
+        return folder.left(folder.size() - 3) + u"%1"_s.arg(number, 3, 10, QLatin1Char('0'));
+    }
 
 protected:
     TCliRun Verify(int medium) const { return Run({u"verify"_s, u"--medium"_s, QString::number(medium)}); }
@@ -85,6 +91,25 @@ TEST_F(VerifyTest, ListsEveryFaultOfTheMedium)
          {u"Kopia zmieniona: etykieta, etykieta_002.txt"_s}},
         {"key file gone from a closed medium", 1, [](VerifyTest &t) { Remove(t.KeyFile(1)); }, 3,
          {u"Klucz nośnika: brak pliku"_s}},
+        {"label without its digest", 1, [](VerifyTest &t) { Remove(LabelDigestPath(t.MediumOf(1).Folder, u"etykieta_001.txt"_s)); },
+         3, {u"Bez pliku skrótu: etykieta, etykieta_001.txt"_s, u"Wynik: NOŚNIK NARUSZONY (problemy: 1)."_s}},
+        {"own label gone with its digest", 2,
+         [](VerifyTest &t) {
+             Remove(t.MediumOf(2).LabelFile);
+             Remove(LabelDigestPath(t.MediumOf(2).Folder, u"etykieta_002.txt"_s));
+         },
+         3, {u"Brak kopii: etykieta, etykieta_002.txt"_s}},
+        {"reports in the middle of a closed range gone", 1,
+         [](VerifyTest &t) {
+             for (int n : {5, 6}) {
+                 Remove(t.Report(1, n));
+                 Remove(DigestFilePath(t.Report(1, n)));
+             }
+         },
+         3, {u"Brak kopii: raport 0005"_s, u"Brak kopii: raport 0006"_s, u"NOŚNIK NARUSZONY (problemy: 3)."_s}},
+        {"medium with no copies at all", 3,
+         [](VerifyTest &t) { ASSERT_TRUE(QDir().mkpath(t.EmptyMediumFolder(3))); }, 3,
+         {u"Na nośniku nie ma żadnej kopii"_s, u"Wynik: NOŚNIK NARUSZONY"_s}},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -65,6 +67,8 @@ TEST(PdfCanvas, WritesA4PagesWithFootersAndTheLinesReadBack)
         TPdfCanvas canvas(file, u"Raport"_s);
         RenderReportPages(canvas, lines, true);
         EXPECT_EQ(canvas.TotalPages(), 2);
+        EXPECT_FALSE(QFile::exists(file)) << "the file appears only when saved whole";
+        canvas.Save();
     }
     const QString info = RunTool(u"pdfinfo"_s, {file});
     EXPECT_TRUE(info.contains(u"Pages:           2"_s)) << info.toStdString();
@@ -114,6 +118,29 @@ TEST(PrintReportDocument, PrintsTheChosenPagesAndRefusesAPrinterWithNowhereToPri
     ASSERT_EQ(printed.size(), 2);
     EXPECT_TRUE(printed[0].contains(u"Strona 2 z %1"_s.arg(pages.TotalPages())));
     EXPECT_TRUE(printed[1].contains(u"Strona 3 z %1"_s.arg(pages.TotalPages())));
+}
+
+// Printing to a file that cannot take the pages (a full device, a missing folder) is an error
+// naming the file, never a quiet success.
+TEST(PrintReportDocument, PrintingToAFileThatCannotBeWrittenIsAnError)
+{
+    TRecordingCanvas pages;
+    RenderReportPages(pages, {u"wiersz"_s}, false);
+    QTemporaryDir dir;
+    QStringList targets{dir.filePath(u"missing/out.pdf"_s)};
+    if (QFile::exists(u"/dev/full"_s))
+        targets << u"/dev/full"_s;
+    for (const QString &target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFileName(target);
+        try {
+            PrintReportDocument(printer, pages.Document(), 1, 1);
+            ADD_FAILURE() << "no error";
+        } catch (const TAppError &e) {
+            EXPECT_EQ(e.Message(), u"Nie można zapisać pliku %1."_s.arg(QDir::toNativeSeparators(target)));
+        }
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #include "ScreensFixture.h"
 
-#include <QDir>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include "MediumSelector.h"
 #include "ReportTabs.h"
 #include "SalesBrowse.h"
+#include "ScreenLimits.h"
 #include "ShowSale_frame.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -145,3 +147,29 @@ TEST_F(ShowSaleTest, EmptyArchiveShowsNothingAndSaysNothing)
 }
 
 } // namespace
+
+// A range whose copies are more than a tab can hold is refused before anything is read or a tab
+// is made; a range that fits is shown as usual.
+TEST_F(ShowSaleTest, RangeTooLargeForATabIsRefusedBeforeBuilding)
+{
+    const TSampleMedium &m = fArchive.Media.first();
+    // A sparse file: as large as the limit by its size, costing no disk.
+    QFile huge(m.ReportFiles.at(1));
+    ASSERT_TRUE(huge.resize(ScreenTextLimit));
+    auto s = Open();
+    auto *from = List(*s, "cbxRepFrom");
+    auto *to = List(*s, "cbxRepTo");
+    Choose(from, from->itemText(0));
+    Choose(to, to->itemText(to->count() - 1));
+    Find<QPushButton>(s.get(), u"BitBtn1"_s)->click();
+    ASSERT_EQ(fMessages.size(), 1);
+    EXPECT_TRUE(fMessages.first().Text.startsWith(u"Wybrany zakres obejmuje "_s)) << fMessages.first().Text.toStdString();
+    EXPECT_TRUE(fMessages.first().Text.contains(u"okno raportu pomieści najwyżej 120 MB"_s)) << fMessages.first().Text.toStdString();
+    EXPECT_EQ(s->Tabs()->count(), 0);
+
+    Choose(from, from->itemText(2));
+    Find<QPushButton>(s.get(), u"BitBtn1"_s)->click();
+    EXPECT_EQ(fMessages.size(), 1);
+    ASSERT_EQ(s->Tabs()->count(), 1);
+    EXPECT_FALSE(Shown(*s).isEmpty());
+}

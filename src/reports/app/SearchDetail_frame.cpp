@@ -23,6 +23,7 @@
 #include "Msg.h"
 #include "Receipts.h"
 #include "ReportTabs.h"
+#include "ScreenLimits.h"
 #include "ScreenSupport.h"
 #include "SearchRun.h"
 #include "TDF_Params_class.h"
@@ -287,7 +288,18 @@ void TframeSearchDetail::BitBtn1Click()
         }
     });
     const bool never = false;
-    caption = RunSalesSearch(r, out, ScreenProgress(nullptr, never, PumpEveryFiles));
+    // A result larger than a tab can show is dropped with a message, not shown in part.
+    qint64 chars = 0;
+    qsizetype counted = 0;
+    const auto bounded = [&chars, &counted](const QString &, const TReportText &, TSearchOutput &o) {
+        for (; counted < o.Result.size(); ++counted)
+            chars += o.Result.at(counted).size() + 1;
+        if (chars > ScreenTextLimit) {
+            o.Result.clear();
+            RequireScreenResultSize(chars);
+        }
+    };
+    caption = RunSalesSearch(r, out, ScreenProgress(nullptr, never, PumpEveryFiles), bounded);
 }
 
 void TframeSearchDetail::ResultListClick(QListWidget *list)

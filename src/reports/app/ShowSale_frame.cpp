@@ -17,6 +17,7 @@
 #include "Msg.h"
 #include "ReportTabs.h"
 #include "SalesBrowse.h"
+#include "ScreenLimits.h"
 #include "ScreenSupport.h"
 #include "TDF_Params_class.h"
 
@@ -178,6 +179,7 @@ void TframeShowSale::BitBtn1Click()
     request.ReportsOnly = CheckBox1->isChecked();
     request.ReceiptFrom = cbxParForm->currentText();
     request.ReceiptTo = cbxParTo->currentText();
+    RequireScreenBrowseSize(SalesBrowseBytes(request));
 
     TBusyScope busy(Body());
     QPointer<TReportTab> tab = pc->TargetTab(chbNewPage->isChecked(), SalesBrowseCaption(request));

@@ -1,9 +1,17 @@
+#include <utility>
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 #include "CliArchive.h"
 #include "CliCommands.h"
 #include "CliSupport.h"
 #include "ProjectUtils.h"
+#include "Receipts.h"
+#include "ReportText.h"
 #include "SalesBrowse.h"
 #include "SearchRun.h"
 #include "TDiskLabel_class.h"
@@ -28,6 +36,69 @@ int IndexOfReport(const QStringList &entries, int report, bool last)
         throw TAppError(u"Na nośniku nie ma raportu numer %1."_s.arg(report));
     return found;
 }
+
+// The receipts of a search's receipt list, kept on disk by entry while their files are loaded.
+class TReceiptSpool
+{
+public:
+    // Keeps, for each entry of one file, what showing its receipt would give: an empty line and
+    // every receipt of its number in the file, found in one walk over the text.
+    void Keep(const QStringList &entries, const TReportText &text)
+    {
+        if (entries.isEmpty())
+            return;
+        QHash<QString, QStringList> receipts;
+        for (const QString &entry : entries)
+            receipts.insert(entry.section(u'/', 0, 0), {});
+        CollectReceiptPrintouts(text, receipts);
+        Open();
+        for (const QString &entry : entries) {
+            const QStringList &lines = receipts[entry.section(u'/', 0, 0)];
+            QByteArray bytes = (u'\n' + lines.join(u'\n') + (lines.isEmpty() ? u""_s : u"\n"_s)).toUtf8();
+            // Only appended to until the first Emit, so the position stays at the end.
+            if (fFile.write(bytes) != bytes.size())
+                throw TAppError(u"Nie można zapisać pliku tymczasowego %1."_s.arg(
+                    QDir::toNativeSeparators(fFile.fileName())));
+            fAt.insert(entry, {fEnd, bytes.size()});
+            fEnd += bytes.size();
+        }
+    }
+
+    // Hands the kept lines of the entry to lines as they were kept.
+    void Emit(const QString &entry, TCliLines &lines)
+    {
+        const auto place = fAt.constFind(entry);
+        if (place == fAt.cend())
+            return;
+        // Read without the file's own buffer, which would copy 16 KB for every receipt.
+        if (!fReader.isOpen() && (!fFile.flush() || !fReader.open(fFile.handle(), QIODevice::ReadOnly | QIODevice::Unbuffered,
+                                                                  QFileDevice::DontCloseHandle)))
+            throw TAppError(ReadError());
+        fBytes.resize(place->second);
+        if (!fReader.seek(place->first) || fReader.read(fBytes.data(), place->second) != place->second)
+            throw TAppError(ReadError());
+        lines.AddUtf8(fBytes);
+    }
+
+private:
+    void Open()
+    {
+        if (!fFile.isOpen() && !fFile.open())
+            throw TAppError(u"Nie można utworzyć pliku tymczasowego w folderze %1."_s.arg(
+                QDir::toNativeSeparators(QDir::tempPath())));
+    }
+
+    QString ReadError() const
+    {
+        return u"Nie można odczytać pliku tymczasowego %1."_s.arg(QDir::toNativeSeparators(fFile.fileName()));
+    }
+
+    QTemporaryFile fFile;
+    QFile fReader;
+    QByteArray fBytes;
+    QHash<QString, std::pair<qint64, qint64>> fAt;
+    qint64 fEnd = 0;
+};
 
 bool Help(TCliContext &context, const TCliParser &parser)
 {
@@ -77,13 +148,13 @@ int RunBrowseCommand(TCliContext &context, const QStringList &args)
         request.ReceiptTo = last.isEmpty() ? QString() : last.last();
     }
 
-    QStringList lines;
-    TCliProgress progress(context.Err(), context.ShowProgress(), u"Raporty"_s);
-    BuildSalesBrowse(request, lines, progress.Fn());
+    TCliLines lines(context, parser);
+    TCliProgress progress(context.Err(), context.ShowProgress(lines.Streams()), u"Raporty"_s);
+    BuildSalesBrowse(request, lines.Sink(), progress.Fn());
     progress.Finish();
-    if (lines.isEmpty())
+    if (lines.Count() == 0)
         context.Err().write(u"Uwaga: wybrany zakres nie zawiera żadnego wydruku.\n"_s.toUtf8());
-    context.Emit(parser, lines, true, SalesBrowseCaption(request));
+    lines.Finish(true, SalesBrowseCaption(request));
     return ExitOk;
 }
 
@@ -149,16 +220,32 @@ int RunSearchCommand(TCliContext &context, const QStringList &args)
     request.From = fromGiven ? parser.DateValue(u"from"_s) : contents.DateFrom;
     request.To = toGiven ? parser.DateValue(u"to"_s) : contents.DateTo;
 
+    // Result lines go out after each file; receipts wait in a spool, taken from the file while it
+    // is loaded, since they are printed in the order of the receipt list.
     TSearchOutput out;
-    TCliProgress progress(context.Err(), context.ShowProgress(), u"Raporty"_s);
-    const QString caption = RunSalesSearch(request, out, progress.Fn());
+    out.KeepNewReceipts = request.ShowReceipts;
+    request.ShowFirstReceipt = false;
+    TCliLines lines(context, parser);
+    TReceiptSpool spool;
+    TCliProgress progress(context.Err(), context.ShowProgress(lines.Streams()), u"Raporty"_s);
+    const QString caption =
+        RunSalesSearch(request, out, progress.Fn(), [&](const QString &, const TReportText &text, TSearchOutput &o) {
+            spool.Keep(std::exchange(o.NewReceipts, {}), text);
+            if (!o.ReceiptListShown) {
+                for (const QString &line : o.TakeResult())
+                    lines.Add(line);
+            }
+        });
     progress.Finish();
-    QStringList lines = out.Result;
     if (out.ReceiptListShown && !out.Receipts.isEmpty()) {
-        lines = out.Title;
+        for (const QString &line : std::as_const(out.Title))
+            lines.Add(line);
         for (const QString &entry : std::as_const(out.Receipts))
-            lines += ShowReceipt(entry, {});
+            spool.Emit(entry, lines);
+    } else {
+        for (const QString &line : std::as_const(out.Result))
+            lines.Add(line);
     }
-    context.Emit(parser, lines, false, caption.isEmpty() ? u"Wyszukiwanie sprzedaży"_s : caption);
+    lines.Finish(false, caption.isEmpty() ? u"Wyszukiwanie sprzedaży"_s : caption);
     return ExitOk;
 }

@@ -1,8 +1,10 @@
 #include "CliSupport.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QDir>
+#include <QFileDevice>
 #include <QGuiApplication>
 #include <QRegularExpression>
 
@@ -18,6 +20,7 @@ namespace {
 constexpr int HelpColumn = 30;
 constexpr int BarWidth = 30;
 constexpr int FullPercent = 100;
+constexpr qsizetype OutputChunk = 64 * 1024;
 constexpr auto ReportsDirOption = u"reports-dir";
 constexpr auto PdfOption = u"pdf";
 
@@ -186,15 +189,42 @@ QString TCliContext::ReportsDirectory(const TCliParser &parser)
 
 void TCliContext::WriteText(const QString &text)
 {
-    fOut.write(text.toUtf8());
+    fBuffer += text.toUtf8();
+    if (fBuffer.size() >= OutputChunk)
+        Flush();
+}
+
+void TCliContext::WriteLine(const QString &line)
+{
+    fBuffer += line.toUtf8();
+    fBuffer += '\n';
+    if (fBuffer.size() >= OutputChunk)
+        Flush();
+}
+
+void TCliContext::WriteUtf8(QByteArrayView bytes)
+{
+    fBuffer += bytes;
+    if (fBuffer.size() >= OutputChunk)
+        Flush();
 }
 
 void TCliContext::WriteLines(const QStringList &lines)
 {
-    QString text;
     for (const QString &line : lines)
-        text += line + u'\n';
-    WriteText(text);
+        WriteLine(line);
+}
+
+void TCliContext::Flush()
+{
+    if (fBuffer.isEmpty())
+        return;
+    const QByteArray bytes = std::exchange(fBuffer, {});
+    // A file on a C stream keeps what it is given in the stream's buffer; only its flush tells
+    // whether the bytes got out.
+    auto *file = qobject_cast<QFileDevice *>(&fOut);
+    if (fOut.write(bytes) != bytes.size() || (file != nullptr && !file->flush()))
+        throw TAppError(u"Nie można zapisać wyniku na standardowym wyjściu."_s);
 }
 
 void TCliContext::Emit(const TCliParser &parser, const QStringList &lines, bool blockMode, const QString &title)
@@ -211,7 +241,48 @@ void TCliContext::Emit(const TCliParser &parser, const QStringList &lines, bool 
     const int positions = static_cast<int>(lines.size()) * 2;
     RenderReportPages(canvas, lines, blockMode, [&](int position) { progress.Show(position, positions); });
     progress.Finish();
+    canvas.Save();
     WriteText(u"Zapisano %1 (stron: %2)\n"_s.arg(QDir::toNativeSeparators(file)).arg(canvas.TotalPages()));
+}
+
+TCliLines::TCliLines(TCliContext &context, const TCliParser &parser)
+    : fContext(context), fParser(parser), fPdf(parser.IsSet(QString::fromUtf16(PdfOption)))
+{
+}
+
+void TCliLines::Add(const QString &line)
+{
+    ++fCount;
+    if (fPdf)
+        fKept << line;
+    else
+        fContext.WriteLine(line);
+}
+
+void TCliLines::AddUtf8(QByteArrayView lines)
+{
+    if (!fPdf) {
+        fCount += lines.count('\n');
+        fContext.WriteUtf8(lines);
+        return;
+    }
+    QStringList split = QString::fromUtf8(lines.data(), lines.size()).split(u'\n');
+    split.removeLast();   // after the last line feed
+    for (const QString &line : std::as_const(split))
+        Add(line);
+}
+
+TLineSink TCliLines::Sink()
+{
+    return [this](const QString &line) { Add(line); };
+}
+
+void TCliLines::Finish(bool blockMode, const QString &title)
+{
+    if (fPdf)
+        fContext.Emit(fParser, std::exchange(fKept, {}), blockMode, title);
+    else
+        fContext.Flush();
 }
 
 void AddOutputOptions(TCliParser &parser)

@@ -34,6 +34,7 @@ struct TCliEnvironment
 {
     TParamsEnvironment Params;     // the settings store
     bool ShowProgress = false;     // stderr is a terminal
+    bool OutIsTerminal = false;    // stdout is a terminal too
 };
 
 // The options of one command, with the ones every command shares, and Polish help.
@@ -95,7 +96,11 @@ public:
     ~TCliContext();
 
     QIODevice &Err() { return fErr; }
-    bool ShowProgress() const { return fEnv.ShowProgress; }
+    // A report printed while it is built shares the terminal with no progress bar.
+    bool ShowProgress(bool streaming = false) const
+    {
+        return fEnv.ShowProgress && !(streaming && fEnv.OutIsTerminal);
+    }
     // The clock of "today" in report headers; null means the system clock.
     const IClock *Clock() const { return fEnv.Params.Clock; }
     // The settings store, read on first use.
@@ -103,8 +108,13 @@ public:
     // --reports-dir when given (checked to exist), else the reports folder of the settings.
     QString ReportsDirectory(const TCliParser &parser);
 
+    // Output goes through a buffer that Flush (or a full buffer) writes; a failed write throws
+    // TAppError, so a report cut short never ends with status 0.
     void WriteText(const QString &text);
+    void WriteLine(const QString &line);
+    void WriteUtf8(QByteArrayView bytes);
     void WriteLines(const QStringList &lines);
+    void Flush();
     // The lines on stdout, or with --pdf on A4 pages laid out as the print preview lays them.
     void Emit(const TCliParser &parser, const QStringList &lines, bool blockMode, const QString &title);
 
@@ -113,6 +123,31 @@ private:
     QIODevice &fErr;
     const TCliEnvironment &fEnv;
     std::unique_ptr<TDF_Params> fParams;
+    QByteArray fBuffer;
+};
+
+// The report of a command as its builder writes it: each line straight to stdout, or with --pdf
+// kept for the pages, which need every line before the first is drawn.
+class TCliLines
+{
+public:
+    TCliLines(TCliContext &context, const TCliParser &parser);
+
+    void Add(const QString &line);
+    // Lines in UTF-8, each ending with a line feed.
+    void AddUtf8(QByteArrayView lines);
+    TLineSink Sink();
+    qsizetype Count() const { return fCount; }
+    bool Streams() const { return !fPdf; }
+    // Writes the PDF (or flushes the text) of the lines added.
+    void Finish(bool blockMode, const QString &title);
+
+private:
+    TCliContext &fContext;
+    const TCliParser &fParser;
+    const bool fPdf;
+    QStringList fKept;
+    qsizetype fCount = 0;
 };
 
 // Adds --reports-dir and --pdf.

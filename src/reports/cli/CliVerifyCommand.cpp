@@ -11,8 +11,10 @@ int RunVerifyCommand(TCliContext &context, const QStringList &args)
     TCliParser parser(u"verify"_s,
                       u"Sprawdza nośnik: każdy plik skrótu z jego kopią i plik klucza z kluczem nośnika wyliczonym "
                       u"z zapisanego zakresu raportów, kluczem szyfrowania ramek z ustawień. Wypisuje każdą kopię "
-                      u"brakującą, zmienioną lub bez pliku skrótu. Kod wyjścia 0 tylko dla nośnika nienaruszonego, "
-                      u"3 dla naruszonego, 1 przy błędzie."_s);
+                      u"brakującą, zmienioną lub bez pliku skrótu. Nośnik jest nienaruszony, gdy są na nim wszystkie "
+                      u"raporty zakresu z jego etykiety, jego etykieta i pliki skrótów, a zamknięty ma plik klucza. "
+                      u"Kod wyjścia 0 tylko dla nośnika nienaruszonego, 3 dla naruszonego (także bez żadnej kopii), "
+                      u"1 przy błędzie (także gdy folderu nośnika nie można odczytać)."_s);
     AddMediumOptions(parser);
     AddOutputOptions(parser);
     parser.Parse(args);

@@ -58,6 +58,7 @@ int RunLumenoCli(const QStringList &args, QIODevice &out, QIODevice &err, const 
             return ExitUsage;
         }
         context.WriteText(ProgramHelp());
+        context.Flush();
         return ExitOk;
     }
     const auto command = std::find_if(Commands.cbegin(), Commands.cend(),
@@ -68,12 +69,19 @@ int RunLumenoCli(const QStringList &args, QIODevice &out, QIODevice &err, const 
         return ExitUsage;
     }
     try {
-        return command->Run(context, args.mid(1));
+        const int status = command->Run(context, args.mid(1));
+        context.Flush();
+        return status;
     } catch (const TCliUsageError &e) {
         WriteError(err, e.Message() + u" (opis: %1 %2 --help)"_s.arg(QString::fromUtf16(CliProgramName),
                                                                         command->Name.toString()));
         return ExitUsage;
     } catch (const std::exception &e) {
+        try {
+            // What was written before the error stays, as a screen keeps what it showed.
+            context.Flush();
+        } catch (const std::exception &) {
+        }
         WriteError(err, ErrorText(e));
         return ExitError;
     } catch (...) {

@@ -44,5 +44,6 @@ int main(int argc, char **argv)
         return ExitError;
     TCliEnvironment env;
     env.ShowProgress = IsTerminal(stderr);
+    env.OutIsTerminal = IsTerminal(stdout);
     return RunLumenoCli(args, out, err, env);
 }

@@ -1,6 +1,7 @@
 #include "MediumVerify.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <optional>
 
@@ -26,6 +27,7 @@ constexpr qsizetype DigestFileBytes = EncodedKeyBytes + SealedBytes;
 constexpr qsizetype Sha1Bytes = 20;
 constexpr int ReportDigits = 4;
 constexpr int NoReportYet = 10000;
+constexpr int DateFolderLevels = 3;         // year, month, day
 const QDate LatestDate(9999, 12, 31);
 const QDate EarliestDate(2000, 1, 1);
 
@@ -185,6 +187,22 @@ private:
     int fUnopened = 0;
 };
 
+// The medium folder and its date folders must open: an unreadable folder lists as empty, which
+// would hide every copy in it.
+void RequireReadableTree(const QString &folder, int depth)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::directory_iterator it(fs::path(folder.toStdU16String()), error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        std::error_code kindError;
+        if (depth > 0 && it->is_directory(kindError) && !it->is_symlink(kindError))
+            RequireReadableTree(QString::fromStdU16String(it->path().u16string()), depth - 1);
+    }
+    if (error)
+        throw TAppError(u"Nie można odczytać folderu %1."_s.arg(EnsureTrailingChar(QDir::toNativeSeparators(folder))));
+}
+
 int EntryReport(const QString &entry)
 {
     return ScanEntryNumber(entry).toInt();
@@ -226,7 +244,8 @@ QString NumberText(int report)
 
 bool TMediumVerifyResult::Intact() const
 {
-    return !Interrupted && Findings.isEmpty() && (Key == TKeyState::Matches || Key == TKeyState::NotSealed);
+    return !Interrupted && !NoCopies && Findings.isEmpty()
+        && (Key == TKeyState::Matches || Key == TKeyState::NotSealed);
 }
 
 TMediumVerifyResult VerifyMedium(const QString &mediumFolder, const QString &cashRegister, int diskNumber,
@@ -234,6 +253,9 @@ TMediumVerifyResult VerifyMedium(const QString &mediumFolder, const QString &cas
 {
     TMediumVerifyResult out;
     const QString folder = EnsureTrailingChar(mediumFolder);
+    if (!QFileInfo(folder).isDir())
+        throw TAppError(u"Folder nośnika %1 nie istnieje."_s.arg(QDir::toNativeSeparators(folder)));
+    RequireReadableTree(folder, DateFolderLevels);
     TVerifier verifier(folder, frameKey, progress, out);
 
     QStringList entries;
@@ -273,6 +295,10 @@ TMediumVerifyResult VerifyMedium(const QString &mediumFolder, const QString &cas
         return (a.Report == 0 ? NoReportYet : a.Report) < (b.Report == 0 ? NoReportYet : b.Report);
     });
     verifier.CheckLabels();
+    const QString ownLabel = LabelFileName(diskNumber);
+    if (!QFileInfo::exists(folder + ownLabel))
+        out.Findings.append({TCopyFault::Missing, 0, folder + ownLabel});
+    out.NoCopies = out.ReportsChecked == 0 && out.LabelsChecked == 0;
 
     out.KeyFile = KeyFilePath(folder, cashRegister, diskNumber);
     const int ix = labels.ixOfDisk(diskNumber);
@@ -311,7 +337,8 @@ QStringList MediumVerifyReport(const TMediumVerifyResult &r, const QString &medi
         const QString where = RelativePath(mediumFolder, f.Path);
         switch (f.Fault) {
         case TCopyFault::Missing:
-            lines << u"Brak kopii: raport %1"_s.arg(NumberText(f.Report));
+            lines << (f.Report > 0 ? u"Brak kopii: raport %1"_s.arg(NumberText(f.Report))
+                                   : u"Brak kopii: etykieta, %1"_s.arg(where));
             break;
         case TCopyFault::NoDigest:
             lines << u"Bez pliku skrótu: %1, %2"_s.arg(what, where);
@@ -355,11 +382,14 @@ QStringList MediumVerifyReport(const TMediumVerifyResult &r, const QString &medi
     if (r.FrameKeySuspect)
         lines << u"Żaden plik skrótu nie otwiera się kluczem szyfrowania ramek z ustawień: klucz różni się "
                  u"od klucza archiwizatora."_s;
+    if (r.NoCopies)
+        lines << u"Na nośniku nie ma żadnej kopii: ani raportu, ani etykiety."_s;
     if (r.Interrupted)
         lines << InterruptedText.toString();
     lines << QString();
     lines << (r.Intact() ? u"Wynik: nośnik nienaruszony."_s
                          : u"Wynik: NOŚNIK NARUSZONY (problemy: %1)."_s.arg(
-                               r.Findings.size() + (r.Key == TKeyState::Matches || r.Key == TKeyState::NotSealed ? 0 : 1)));
+                               r.Findings.size() + (r.Key == TKeyState::Matches || r.Key == TKeyState::NotSealed ? 0 : 1)
+                               + (r.NoCopies ? 1 : 0)));
     return lines;
 }

@@ -11,7 +11,7 @@ class TDiskLabelList;
 
 // What can be wrong with one stored copy (a report or a label) of a medium.
 enum class TCopyFault {
-    Missing,        // a report number of the stored range has no copy
+    Missing,        // a report number of the stored range, or the medium's own label, has no copy
     NoDigest,       // the copy has no digest file
     Altered,        // the digest file opens with the frame key but holds another digest
     BadDigestFile,  // the digest file is short, or does not open with the frame key
@@ -45,6 +45,7 @@ struct TMediumVerifyResult
     QString KeyFile;
     // Every digest file read failed to open with the frame key: the key is not the archiver's.
     bool FrameKeySuspect = false;
+    bool NoCopies = false;           // neither a report nor a label: nothing shows the medium is whole
     bool Interrupted = false;
 
     bool Intact() const;
@@ -54,6 +55,8 @@ struct TMediumVerifyResult
 // the stored range without a copy, and checks the key file against the disk key computed over
 // that range, as the archiver computes it. labels: those of the folder, for the range and
 // whether the medium is closed. Never throws for what it finds; a stop by progress ends early.
+// A medium folder (or a folder inside it) that cannot be listed throws TAppError naming it: a
+// check that cannot see the copies must not call them whole.
 TMediumVerifyResult VerifyMedium(const QString &mediumFolder, const QString &cashRegister, int diskNumber,
                                  const TDiskLabelList &labels, QByteArrayView frameKey,
                                  const TProgressFn &progress = {});

@@ -1,5 +1,7 @@
 #include "Receipts.h"
 
+#include <QHash>
+
 #include "DailyReport.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -216,18 +218,26 @@ void ReceiptRangeToLines(const TReportText &lines, int &from, int &to)
 
 void CollectReceiptPrintout(const TReportText &lines, const QString &number, QStringList &target)
 {
+    QHash<QString, QStringList> one{{number, {}}};
+    CollectReceiptPrintouts(lines, one);
+    target += one.value(number);
+}
+
+void CollectReceiptPrintouts(const TReportText &lines, QHash<QString, QStringList> &target)
+{
     TParagon header;
     for (qsizetype i = 0; i < lines.Count(); ++i) {
         if (lines.Marker(i) != TMarker::Start)
             continue;
         const qsizetype s = i;
         ReadPrintoutHeader(lines, i, header);
-        if (!header.Paragon || header.Numer != number)
+        const auto wanted = header.Paragon ? target.find(header.Numer) : target.end();
+        if (wanted == target.end())
             continue;
         const qsizetype start = FindEndBackward(lines, s - 1) + 1;
         const qsizetype end = FindEndForward(lines, start);
         const qsizetype last = end >= 0 ? end : lines.Count() - 1;
         for (qsizetype k = start; k <= last; ++k)
-            target.append(lines.Line(k));
+            wanted->append(lines.Line(k));
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -41,3 +42,6 @@ void ReceiptRangeToLines(const TReportText &lines, int &from, int &to);
 
 // Appends the stored lines of every receipt whose number text equals number.
 void CollectReceiptPrintout(const TReportText &lines, const QString &number, QStringList &target);
+// The same for several numbers in one walk over the file: the lines of every receipt whose number
+// text is a key of target are appended to that key's list.
+void CollectReceiptPrintouts(const TReportText &lines, QHash<QString, QStringList> &target);

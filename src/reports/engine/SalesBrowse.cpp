@@ -1,5 +1,9 @@
 #include "SalesBrowse.h"
 
+#include <algorithm>
+
+#include <QFileInfo>
+
 #include "ArchiveScan.h"
 #include "ProjectTypes.h"
 #include "Receipts.h"
@@ -17,10 +21,10 @@ int ReceiptNumber(const QString &text)
     return ok ? n : -1;
 }
 
-void AppendColumns(const TReportText &text, qsizetype from, qsizetype to, QStringList &lines)
+void AppendColumns(const TReportText &text, qsizetype from, qsizetype to, const TLineSink &sink)
 {
     for (qsizetype k = from; k <= to && k < text.Count(); ++k)
-        lines.append(text.Line(k).left(PrintWidth));
+        sink(text.Line(k).left(PrintWidth));
 }
 
 } // namespace
@@ -39,13 +43,26 @@ QStringList ReceiptNumberChoices(const QString &reportFile)
     return numbers;
 }
 
+qint64 SalesBrowseBytes(const TSalesBrowseRequest &r)
+{
+    qint64 bytes = 0;
+    for (int i = std::max(r.FromIndex, 0); i <= r.ToIndex && i < r.ReportEntries.size(); ++i)
+        bytes += QFileInfo(ScanEntryPath(r.ReportEntries.at(i))).size();
+    return bytes;
+}
+
 QString SalesBrowseCaption(const TSalesBrowseRequest &r)
 {
     return u"Par. nr od "_s + r.ReceiptFrom + u"/"_s + ScanEntryNumber(r.ReportEntries.value(r.FromIndex))
         + u" do "_s + r.ReceiptTo + u"/"_s + ScanEntryNumber(r.ReportEntries.value(r.ToIndex));
 }
 
-void BuildSalesBrowse(const TSalesBrowseRequest &r, QStringList &lines, const TProgressFn &progress)
+void BuildSalesBrowse(const TSalesBrowseRequest &request, QStringList &lines, const TProgressFn &progress)
+{
+    BuildSalesBrowse(request, [&lines](const QString &line) { lines.append(line); }, progress);
+}
+
+void BuildSalesBrowse(const TSalesBrowseRequest &r, const TLineSink &sink, const TProgressFn &progress)
 {
     const int f = r.FromIndex, t = r.ToIndex;
     if (t < f || f < 0 || t >= r.ReportEntries.size())
@@ -59,7 +76,7 @@ void BuildSalesBrowse(const TSalesBrowseRequest &r, QStringList &lines, const TP
             qsizetype k = text.Count() - 2;
             while (k >= 0 && text.Marker(k) != TMarker::End)
                 --k;
-            AppendColumns(text, k + 1, text.Count() - 1, lines);
+            AppendColumns(text, k + 1, text.Count() - 1, sink);
             continue;
         }
         int a = 0, b = 0;
@@ -77,6 +94,6 @@ void BuildSalesBrowse(const TSalesBrowseRequest &r, QStringList &lines, const TP
         }
         ReceiptRangeToLines(text, a, b);
         if (a >= 0 && b >= a)
-            AppendColumns(text, a, b, lines);
+            AppendColumns(text, a, b, sink);
     }
 }

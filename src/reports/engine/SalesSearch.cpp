@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "AppError.h"
 #include "DailyReport.h"
@@ -163,9 +164,19 @@ struct TScan
         if (Out.ReceiptListShown) {
             const QString entry = header.Numer + u"/"_s
                 + Report.Numer.rightJustified(ReportNumberDigits, u'0') + u"|"_s + File.Path;
-            const auto at = std::lower_bound(Out.Receipts.begin(), Out.Receipts.end(), entry);
-            if (at == Out.Receipts.end() || *at != entry)
+            if (Out.SortReceiptsLater) {
+                if (Out.Known.contains(entry))
+                    return;
+                Out.Known.insert(entry);
+                Out.Receipts.append(entry);
+            } else {
+                const auto at = std::lower_bound(Out.Receipts.begin(), Out.Receipts.end(), entry);
+                if (at != Out.Receipts.end() && *at == entry)
+                    return;
                 Out.Receipts.insert(at, entry);
+            }
+            if (Out.KeepNewReceipts)
+                Out.NewReceipts << entry;
             return;
         }
         if (!announced) {
@@ -207,6 +218,20 @@ QStringList MediaLines(const TSearchFile &file, const QString &period, qsizetype
 
 } // namespace
 
+bool HoldsReportMark(const QStringList &lines)
+{
+    // Line by line: joining a result of a full medium (200,000 lines and more) first would keep
+    // the screen from answering for a tenth of a second; the mark never spans two lines.
+    return std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) { return line.contains(u"Nr rap."_s); });
+}
+
+QStringList TSearchOutput::TakeResult()
+{
+    TakenReportMark = TakenReportMark || HoldsReportMark(Result);
+    TakenLines += Result.size();
+    return std::exchange(Result, {});
+}
+
 void SearchByName(const TReportText &lines, const QString &symbol, const QString &rate, const QString &name,
                   const QString &period, bool byPrinterName, bool wholeName, const TSearchFile &file,
                   TSearchOutput &out)
@@ -220,7 +245,7 @@ void SearchByName(const TReportText &lines, const QString &symbol, const QString
         if (!AnyFits(fits))
             return;
     }
-    if (out.Result.isEmpty()) {
+    if (out.ResultEmpty()) {
         QStringList title;
         const QString quoted = u"\""_s + name + u"\""_s;
         if (byPrinterName)
@@ -254,7 +279,7 @@ void SearchByName(const TReportText &lines, const QString &symbol, const QString
 void SearchBySymbol(const TReportText &lines, const QString &symbol, const QString &period,
                     const TSearchFile &file, TSearchOutput &out)
 {
-    if (out.Result.isEmpty()) {
+    if (out.ResultEmpty()) {
         QStringList title{u"Sprzedaż towaru w stawce "_s + symbol + u" "_s + period};
         title += MediaLines(file, period, NamePeriodFrom, NamePeriodTo);
         PutTitle(out, title, true);
@@ -270,7 +295,7 @@ void SearchByRate(const TReportText &lines, const QString &rate, const QString &
 {
     QString rateText = rate;
     NormalizeRateText(rateText);
-    if (out.Result.isEmpty()) {
+    if (out.ResultEmpty()) {
         QStringList title{u"Sprzedaż towaru w stawce "_s + rateText + u"% "_s + period};
         title += MediaLines(file, period, RatePeriodFrom, RatePeriodTo);
         PutTitle(out, title, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,21 @@ struct TSearchOutput
     bool ReceiptListShown = false;  // receipt-list mode: entries instead of result lines
     QStringList Title;              // the title block, shown again above a receipt
     int FilesSearched = 0;          // report files read by the last RunSalesSearch
+
+    // A caller that prints the result as it grows takes the lines after each file; the routines
+    // still see a result that is not empty, so the title is written once.
+    qsizetype TakenLines = 0;
+    bool TakenReportMark = false;   // a taken line held "Nr rap."
+    bool KeepNewReceipts = false;   // also list each new entry in NewReceipts
+    QStringList NewReceipts;        // entries added since the caller last emptied it
+    // A search over many files appends entries (Known keeps them once) and sorts the list when
+    // the last file is done, instead of keeping it sorted entry by entry.
+    bool SortReceiptsLater = false;
+    QSet<QString> Known;
+
+    bool ResultEmpty() const { return Result.isEmpty() && TakenLines == 0; }
+    // Moves the result lines written so far out of Result.
+    QStringList TakeResult();
 };
 
 // The file being searched and the media that frame the period.
@@ -37,6 +53,9 @@ void SearchBySymbol(const TReportText &lines, const QString &symbol, const QStri
 // period: "od dd-mm-yyyy do dd-mm-yyyy".
 void SearchByRate(const TReportText &lines, const QString &rate, const QString &period,
                   const TSearchFile &file, TSearchOutput &out);
+
+// Whether one of the lines holds "Nr rap.", the mark of a report with a match.
+bool HoldsReportMark(const QStringList &lines);
 
 // The lines describing the media that hold the period d1..d2.
 QStringList SalesMediaHeader(int mediumNumber, const TDiskLabelList &labels, const QDate &d1, const QDate &d2);

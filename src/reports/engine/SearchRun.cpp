@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QScopeGuard>
+
 #include "ArchiveScan.h"
 #include "Receipts.h"
 #include "ReportFormat.h"
@@ -19,12 +21,26 @@ QString SearchName(const QString &typed, bool byPrinterName)
     return byPrinterName ? NormalizePrinterName(name) : name;
 }
 
-QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const TProgressFn &progress)
+QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const TProgressFn &progress,
+                       const TSearchFileDone &fileDone)
 {
     out.ReceiptListShown = r.ShowReceipts;
     out.Receipts.clear();
     out.Result.clear();
     out.FilesSearched = 0;
+    out.NewReceipts.clear();
+    out.TakenLines = 0;
+    out.TakenReportMark = false;
+    // Kept sorted entry by entry, a list of a whole medium's receipts costs minutes of moving;
+    // it is sorted once, also when a file that cannot be read ends the search.
+    out.SortReceiptsLater = true;
+    out.Known.clear();
+    const auto sortReceipts = [&out] {
+        std::sort(out.Receipts.begin(), out.Receipts.end());
+        out.SortReceiptsLater = false;
+        out.Known.clear();
+    };
+    auto sortOnError = qScopeGuard(sortReceipts);
 
     const QDate d1 = std::min(r.From, r.To), d2 = std::max(r.From, r.To);
     QStringList files;
@@ -62,16 +78,17 @@ QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const T
             SearchByRate(text, r.Rate, shortPeriod, file, out);
             break;
         }
+        if (fileDone)
+            fileDone(file.Path, text, out);
     }
 
-    if (out.ReceiptListShown && !out.Receipts.isEmpty())
+    sortOnError.dismiss();
+    sortReceipts();
+    if (out.ReceiptListShown && !out.Receipts.isEmpty() && r.ShowFirstReceipt)
         out.Result = ShowReceipt(out.Receipts.first(), out.Title);
-    // Line by line: joining a result of a full medium (200,000 lines and more) first would keep
-    // the screen from answering for a tenth of a second; the mark never spans two lines.
     const bool noMatch = out.ReceiptListShown
-        ? out.Result.size() < MinResultLines
-        : std::none_of(out.Result.cbegin(), out.Result.cend(),
-                       [](const QString &line) { return line.contains(u"Nr rap."_s); });
+        ? (out.Receipts.isEmpty() || r.ShowFirstReceipt) && out.TakenLines + out.Result.size() < MinResultLines
+        : !(out.TakenReportMark || HoldsReportMark(out.Result));
     if (noMatch)
         out.Result << QString() << NoSalesText.toString();
     return caption;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -25,7 +27,11 @@ struct TSalesSearchRequest
     QString Rate;                   // PTU rate in percent, as typed
     QDate From, To;                 // in either order
     bool ShowReceipts = false;      // "Pokaż paragon"
+    bool ShowFirstReceipt = true;   // with receipts found, the result text shows the first one
 };
+
+// Called after each file of a search with the file, its text and the output so far.
+using TSearchFileDone = std::function<void(const QString &path, const TReportText &text, TSearchOutput &out)>;
 
 // The typed name without surrounding blanks, in the printer name form when asked for.
 QString SearchName(const QString &typed, bool byPrinterName);
@@ -35,7 +41,9 @@ QString SearchName(const QString &typed, bool byPrinterName);
 // caption counts only when out.FilesSearched is above 0: a name search for an empty name has an
 // empty caption, a period without files none at all. With the receipt list shown and not empty, the result text shows its
 // first receipt. A file that cannot be read throws TAppError naming it; what was written stays.
-QString RunSalesSearch(const TSalesSearchRequest &request, TSearchOutput &out, const TProgressFn &progress = {});
+// fileDone may take the result lines written so far (TSearchOutput::TakeResult).
+QString RunSalesSearch(const TSalesSearchRequest &request, TSearchOutput &out, const TProgressFn &progress = {},
+                       const TSearchFileDone &fileDone = {});
 
 // The result text for a receipt-list entry: the title, an empty line and the receipt as printed.
 QStringList ShowReceipt(const QString &entry, const QStringList &title);

@@ -32,6 +32,23 @@ void ScaleToUnits(QPainter &painter, QPaintDevice &device)
                   double(device.logicalDpiY()) / UnitsPerInch);
 }
 
+// Pages from..to of the document on the device; false when the device refused them.
+bool PaintPages(QPagedPaintDevice &device, const TReportDocument &doc, int from, int to)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    for (int page = from; page <= to; ++page) {
+        if (page > from)
+            device.newPage();
+        painter.save();
+        ScaleToUnits(painter, device);
+        PaintReportPage(painter, doc, page - 1);
+        painter.restore();
+    }
+    return painter.end();
+}
+
 } // namespace
 
 TPainterCanvas::TPainterCanvas(QPagedPaintDevice *device) : fDevice(device), fFont(ReportFont())
@@ -70,6 +87,7 @@ void TPainterCanvas::BeginDoc()
     fRawFont = QRawFont::fromFont(fFont);
     fRawFont.setPixelSize(FontSizeInUnits(fFont));
     fPagesDone = 0;
+    fEndFailed = false;
 }
 
 void TPainterCanvas::NewPage()
@@ -83,7 +101,7 @@ void TPainterCanvas::EndDoc()
 {
     if (fPainter.isActive()) {
         FlushPage();
-        fPainter.end();
+        fEndFailed = !fPainter.end();
         ++fPagesDone;
     }
 }
@@ -136,7 +154,7 @@ int TPainterCanvas::TotalPages() const
 }
 
 TPdfCanvas::TPdfCanvas(const QString &fileName, const QString &title)
-    : TPainterCanvas(nullptr), fFileName(fileName), fTitle(title)
+    : TPainterCanvas(nullptr), fTitle(title), fOutput(fileName)
 {
 }
 
@@ -144,7 +162,7 @@ TPdfCanvas::~TPdfCanvas() = default;
 
 void TPdfCanvas::BeginDoc()
 {
-    fWriter = std::make_unique<QPdfWriter>(fFileName);
+    fWriter = std::make_unique<QPdfWriter>(fOutput.Open());
     fWriter->setResolution(PdfResolution);
     fWriter->setTitle(fTitle);
     fWriter->setCreator(u"Lumeno"_s);
@@ -152,8 +170,15 @@ void TPdfCanvas::BeginDoc()
     try {
         TPainterCanvas::BeginDoc();
     } catch (const TAppError &) {
-        throw TAppError(u"Nie można utworzyć pliku %1."_s.arg(fFileName));
+        throw TAppError(fOutput.FailureText());
     }
+}
+
+void TPdfCanvas::Save()
+{
+    if (!fWriter || EndFailed())
+        throw TAppError(fOutput.FailureText());
+    fOutput.Commit();
 }
 
 void PrintReportDocument(QPrinter &printer, const TReportDocument &doc, int from, int to)
@@ -166,16 +191,18 @@ void PrintReportDocument(QPrinter &printer, const TReportDocument &doc, int from
         throw TAppError(u"Nie wybrano drukarki. Wybierz drukarkę albo drukowanie do pliku "
                         u"przyciskiem „Ustawienia”."_s);
     printer.setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw TAppError(u"Nie można rozpocząć wydruku na drukarce %1."_s.arg(printer.printerName()));
-    for (int page = from; page <= to; ++page) {
-        if (page > from)
-            printer.newPage();
-        painter.save();
-        ScaleToUnits(painter, printer);
-        PaintReportPage(painter, doc, page - 1);
-        painter.restore();
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        TSafeOutputFile output(printer.outputFileName());
+        QPdfWriter writer(output.Open());
+        writer.setPageLayout(QPageLayout(printer.pageLayout().pageSize(), printer.pageLayout().orientation(),
+                                         QMarginsF()));
+        writer.setResolution(printer.resolution());
+        writer.setCreator(u"Lumeno"_s);
+        if (!PaintPages(writer, doc, from, to))
+            throw TAppError(output.FailureText());
+        output.Commit();
+        return;
     }
-    painter.end();
+    if (!PaintPages(printer, doc, from, to))
+        throw TAppError(u"Nie można wydrukować raportu na drukarce %1."_s.arg(printer.printerName()));
 }

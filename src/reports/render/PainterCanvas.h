@@ -7,6 +7,7 @@
 
 #include "ReportCanvas.h"
 #include "ReportDocument.h"
+#include "SafeOutputFile.h"
 
 class QPagedPaintDevice;
 class QPdfWriter;
@@ -30,6 +31,8 @@ public:
     int TextWidth(const QString &text) const override;
     int TextHeight(const QString &text) const override;
     int TotalPages() const override;
+    // The painter could not finish the document (its device refused the last pages).
+    bool EndFailed() const { return fEndFailed; }
 
 protected:
     void SetDevice(QPagedPaintDevice *device) { fDevice = device; }
@@ -46,9 +49,11 @@ private:
     QList<quint32> fPageGlyphs;       // of the current page, drawn by FlushPage
     QList<QPointF> fPagePositions;
     int fPagesDone = 0;
+    bool fEndFailed = false;
 };
 
-// A report written to a PDF file.
+// A report written to a PDF file, which exists in full only after Save; a canvas dropped
+// before it leaves the file as it was.
 class TPdfCanvas : public TPainterCanvas
 {
 public:
@@ -56,13 +61,17 @@ public:
     ~TPdfCanvas() override;
 
     void BeginDoc() override;
+    // After the document ended: puts the file in place; throws TAppError "Nie można zapisać
+    // pliku …" when any part of it could not be written.
+    void Save();
 
 private:
-    QString fFileName;
     QString fTitle;
+    TSafeOutputFile fOutput;
     std::unique_ptr<QPdfWriter> fWriter;
 };
 
 // Prints pages from..to (1-based, inclusive) of a kept document on the printer; the printer's
-// paper starts at its corner.
+// paper starts at its corner. A printer set to print to a PDF file writes it as TPdfCanvas does:
+// in full or not at all. Throws TAppError in Polish when the pages cannot all be delivered.
 void PrintReportDocument(QPrinter &printer, const TReportDocument &doc, int from, int to);

@@ -91,6 +91,7 @@ int main(int argc, char **argv)
 
     TPdfCanvas pdf(QDir(gDir).filePath(u"report.pdf"_s));
     RenderReportPages(pdf, SampleReport(), true);
+    pdf.Save();
 
     preview.SetReport(SampleReport(), true);
     preview.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(0, 0, -200, -100));
