@@ -134,9 +134,12 @@ TEST_P(HostileFile, VerifyTellsTheCopyOrDigestFromAGoodOneWithoutBlocking)
     const TMediumVerifyResult result =
         VerifyMedium(Medium(), u"ABC 12345678"_s, 1, TDiskLabelList(), "VerifyFrameKey01");
     EXPECT_FALSE(result.Intact());
+    // The medium holds no label of its own; only the findings of the two copies count here.
     QList<TCopyFault> faults;
-    for (const TCopyFinding &f : result.Findings)
-        faults << f.Fault;
+    for (const TCopyFinding &f : result.Findings) {
+        if (f.Report > 0)
+            faults << f.Fault;
+    }
     EXPECT_EQ(faults, GetParam().verify);
 }
 
