@@ -49,7 +49,7 @@ void TfrmMain::BuildMenu()
 {
     trayPopup = new QMenu(this);
     trayPopup->setObjectName(u"trayPopup"_s);
-    const auto item = [this](QMenu *menu, const char16_t *name, const QString &caption) {
+    const auto item = [](QMenu *menu, const char16_t *name, const QString &caption) {
         QAction *action = menu->addAction(caption);
         action->setObjectName(QString::fromUtf16(name));
         return action;
