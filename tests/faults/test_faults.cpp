@@ -93,7 +93,32 @@ protected:
         return lost;
     }
 
+    // Mounts a tmpfs of the given size at mount, unmounted again after the test; empty, or why it
+    // could not be mounted.
+    QString MountSmallFileSystem(const QString &mount, const QString &size)
+    {
+        QDir().mkpath(mount);
+        QProcess mounter;
+        mounter.setProcessChannelMode(QProcess::MergedChannels);
+        mounter.start(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size="_s + size, u"tmpfs"_s, mount});
+        if (!mounter.waitForFinished() || mounter.exitStatus() != QProcess::NormalExit || mounter.exitCode() != 0) {
+            const QString why = QString::fromLocal8Bit(mounter.readAll().trimmed());
+            return why.isEmpty() ? u"mount: status %1"_s.arg(mounter.exitCode()) : why;
+        }
+        fMount = mount;
+        return {};
+    }
+    void TearDown() override
+    {
+        if (fMount.isEmpty())
+            return;
+        fPrinter.reset();
+        fRig.reset();
+        QProcess::execute(u"umount"_s, {fMount});
+    }
+
     QTemporaryDir fTemp;
+    QString fMount;
     std::unique_ptr<TFaultRig> fRig;
     std::unique_ptr<TPatientPrinter> fPrinter;
 };
@@ -206,17 +231,8 @@ TEST_F(FaultTest, SerialDeviceRemovedMidTransferIsReopenedAndTheNextTransferSucc
 TEST_F(FaultTest, FullFileSystemAnswersNoSpaceKeepsWhatWasStoredAndGoesOnOnceFreed)
 {
     const QString mount = fTemp.filePath(u"small"_s);
-    QDir().mkpath(mount);
-    QProcess mounter;
-    mounter.setProcessChannelMode(QProcess::MergedChannels);
-    mounter.start(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=3m"_s, u"tmpfs"_s, mount});
-    if (!mounter.waitForFinished() || mounter.exitStatus() != QProcess::NormalExit || mounter.exitCode() != 0)
-        GTEST_SKIP() << "a small file system cannot be mounted here (needs root and tmpfs): "
-                     << mounter.readAll().trimmed().constData();
-    const auto unmount = qScopeGuard([&] {
-        fRig.reset();
-        QProcess::execute(u"umount"_s, {mount});
-    });
+    if (const QString refused = MountSmallFileSystem(mount, u"3m"_s); !refused.isEmpty())
+        GTEST_SKIP() << "a small file system cannot be mounted here (needs root and tmpfs): " << qPrintable(refused);
     QFile filler(mount + u"/filler"_s);
     ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
     ASSERT_EQ(filler.write(QByteArray(1200 * 1024, 'x')), 1200 * 1024);
@@ -270,17 +286,8 @@ quint8 StateOf(const QByteArray &answer)
 TEST_F(FaultTest, TextOnAFileSystemThatFillsUpIsAcknowledgedOnlyOnceOnDisk)
 {
     const QString mount = fTemp.filePath(u"small"_s);
-    QDir().mkpath(mount);
-    QProcess mounter;
-    mounter.setProcessChannelMode(QProcess::MergedChannels);
-    mounter.start(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=1m"_s, u"tmpfs"_s, mount});
-    if (!mounter.waitForFinished() || mounter.exitStatus() != QProcess::NormalExit || mounter.exitCode() != 0)
-        GTEST_SKIP() << "a small file system cannot be mounted here (needs root and tmpfs): "
-                     << mounter.readAll().trimmed().constData();
-    const auto unmount = qScopeGuard([&] {
-        fRig.reset();
-        QProcess::execute(u"umount"_s, {mount});
-    });
+    if (const QString refused = MountSmallFileSystem(mount, u"1m"_s); !refused.isEmpty())
+        GTEST_SKIP() << "a small file system cannot be mounted here (needs root and tmpfs): " << qPrintable(refused);
     StartRig(mount + u"/archive/"_s);
     const TFrameCodec &codec = fRig->Codec();
     const TDayCopy copy = MakeDayCopy(1, QDate(2012, 3, 1), 60000);

@@ -5,18 +5,11 @@
 #include "CliFixture.h"
 #include "TestSupport.h"
 
-#ifndef Q_OS_WIN
-#include <sys/stat.h>
-#endif
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// What stands where the archive expects a file: each of these once hung a command for ever (a
-// pipe), made verify spin and the label reader grow without end (a link to a device), or took
-// the memory (a huge file), ending in the library's English text.
-enum class TShape { Pipe, DeviceLink, Huge };
+using TShape = TestSupport::THostileShape;
 enum class TSpot { ReportOfMedium2, LabelOfMedium2, ReportOfMedium1, DigestOfMedium1, LabelOfMedium1 };
 
 struct THostileCase
@@ -49,27 +42,11 @@ protected:
         return {};
     }
 
-    // Replaces the file at path by the shape; false when this system cannot make it.
+    // Replaces the file at path by the shape (a huge file past every limit, sparse); false when
+    // this system cannot make it.
     static bool Replace(const QString &path, TShape shape)
     {
-        if (!QFile::remove(path))
-            return false;
-        switch (shape) {
-        case TShape::Pipe:
-#ifndef Q_OS_WIN
-            return mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-#else
-            return false;
-#endif
-        case TShape::DeviceLink:
-            return QFile::exists(u"/dev/zero"_s) && QFile::link(u"/dev/zero"_s, path);
-        case TShape::Huge: {
-            // Sparse: past every limit without writing the bytes.
-            QFile file(path);
-            return file.open(QIODevice::WriteOnly) && file.resize(qint64(300) * 1024 * 1024);
-        }
-        }
-        return false;
+        return QFile::remove(path) && TestSupport::MakeHostileShape(shape, path, qint64(300) * 1024 * 1024);
     }
 };
 

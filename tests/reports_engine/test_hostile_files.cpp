@@ -14,18 +14,11 @@
 #include "TestSupport.h"
 #include "TextReader.h"
 
-#ifndef Q_OS_WIN
-#include <sys/stat.h>
-#endif
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// What stands where the archive expects a report, a label or a digest file. Each shape once hung
-// a command for ever (a pipe), spun or grew without end (a device), or took all memory (a huge
-// file), ending in an English library text.
-enum class TShape { Pipe, DeviceLink, Huge, Folder, DanglingLink };
+using TShape = TestSupport::THostileShape;
 
 struct THostileCase
 {
@@ -35,29 +28,10 @@ struct THostileCase
     QList<TCopyFault> verify;      // verify's findings with the shape as 0001.skt and 0002.txt
 };
 
-// Puts the shape at path; false when this system cannot make it.
+// Puts the shape at path; a huge file is twice the limit.
 bool MakeShape(TShape shape, const QString &path, qint64 limit)
 {
-    switch (shape) {
-    case TShape::Pipe:
-#ifndef Q_OS_WIN
-        return mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-#else
-        return false;
-#endif
-    case TShape::DeviceLink:
-        return QFile::exists(u"/dev/zero"_s) && QFile::link(u"/dev/zero"_s, path);
-    case TShape::Huge: {
-        // A sparse file: twice the limit without writing the bytes.
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.resize(2 * limit);
-    }
-    case TShape::Folder:
-        return QDir().mkpath(path);
-    case TShape::DanglingLink:
-        return QFile::link(path + u".gone"_s, path);
-    }
-    return false;
+    return TestSupport::MakeHostileShape(shape, path, 2 * limit);
 }
 
 class HostileFile : public ::testing::TestWithParam<THostileCase>
