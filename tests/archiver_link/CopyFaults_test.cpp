@@ -152,10 +152,15 @@ void ShortDigest(CopyFaultTest &t, int size)
     ASSERT_TRUE(file.resize(size));
 }
 
-// The digest task cannot write: a folder lies where its file is put together.
-void BlockDigestWrite(CopyFaultTest &t)
+// The digest task cannot write: a folder lies where its file is put together. The copy is sent
+// and closed, and the task has ended.
+void DigestWriteFails(CopyFaultTest &t)
 {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(t.DayDigest()).absolutePath() + u"/.0012.skt.tmp"_s));
+    t.Open();
+    t.Text(DayText);
+    t.Close(DayText.size());
+    t.fArch->WaitForTasks();
 }
 
 } // namespace
@@ -191,11 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                   st_invalid},
         TKeepCase{"digest_write_failed",
                   [](CopyFaultTest &t) {
-                      BlockDigestWrite(t);
-                      t.Open();
-                      t.Text(DayText);
-                      t.Close(DayText.size());
-                      t.fArch->WaitForTasks();
+                      DigestWriteFails(t);
                       EXPECT_EQ(t.Poll(), CopyFaultTest::Status(0x8005, st_error));
                       // Nothing, not an empty file, where the digest belongs.
                       EXPECT_FALSE(QFileInfo::exists(t.DayDigest()));
@@ -204,11 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                   st_invalid},
         TKeepCase{"digest_write_failed_beside_an_empty_digest",
                   [](CopyFaultTest &t) {
-                      BlockDigestWrite(t);
-                      t.Open();
-                      t.Text(DayText);
-                      t.Close(DayText.size());
-                      t.fArch->WaitForTasks();
+                      DigestWriteFails(t);
                       TestSupport::WriteFile(t.DayDigest(), "");
                   },
                   st_invalid},
