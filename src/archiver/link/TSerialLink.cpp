@@ -9,6 +9,8 @@ TSerialLink::TSerialLink(TDF_Params &params, TArchiverEnv env, QObject *parent)
     : QObject(parent), fParams(params), fEnv(std::move(env))
 {
     fThread.setObjectName(u"serial-link"_s);
+    connect(&fThread, &QThread::finished, this, [this] { fThreadEnded.store(true, std::memory_order_release); },
+            Qt::DirectConnection);
 }
 
 TSerialLink::~TSerialLink()
@@ -20,6 +22,7 @@ void TSerialLink::Start()
 {
     if (fWorker)
         return;
+    fThreadEnded.store(false, std::memory_order_relaxed);
     fWorker = new TLinkWorker(fParams, fEnv);
     fWorker->moveToThread(&fThread);
     // Forwarded on the link thread; each receiver's own connection decides where it runs.
@@ -38,6 +41,9 @@ void TSerialLink::Stop()
     QMetaObject::invokeMethod(fWorker, &TLinkWorker::Shutdown, Qt::BlockingQueuedConnection);
     fThread.quit();
     fThread.wait();
+    // Always true once wait() has returned; the acquire pairs with the thread's last store.
+    [[maybe_unused]] const bool ended = fThreadEnded.load(std::memory_order_acquire);
+    Q_ASSERT(ended);
     delete fWorker;
     fWorker = nullptr;
 }

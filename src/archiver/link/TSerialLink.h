@@ -4,6 +4,8 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
+
 #include "ArchiverEnv.h"
 
 class TDF_Params;
@@ -45,4 +47,8 @@ private:
     TArchiverEnv fEnv;
     QThread fThread;
     TLinkWorker *fWorker = nullptr;
+    // Set by the link thread as its last act. QThread::wait() orders everything that thread wrote
+    // before what follows it, but through a futex inside Qt that race checkers cannot see; reading
+    // this flag after wait() states the same order in code they can.
+    std::atomic<bool> fThreadEnded{false};
 };
