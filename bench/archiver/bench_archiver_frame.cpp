@@ -8,10 +8,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "Checksum.h"
-#include "TBlowfish_cipher_class.h"
-#include "TDF_Arhiver_class.h"
-#include "TDF_Params_class.h"
+#include "archiver/link/TDF_Arhiver_class.h"
+#include "shared/Checksum.h"
+#include "shared/TBlowfish_cipher_class.h"
+#include "shared/TDF_Params_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

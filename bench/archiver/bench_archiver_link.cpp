@@ -21,8 +21,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "Checksum.h"
-#include "TBlowfish_cipher_class.h"
+#include "shared/Checksum.h"
+#include "shared/TBlowfish_cipher_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -8,8 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "ArchiveLayout.h"
-#include "ArchiveScan.h"
+#include "shared/ArchiveLayout.h"
+#include "shared/ArchiveScan.h"
 
 using namespace Qt::Literals::StringLiterals;
 

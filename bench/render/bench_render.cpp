@@ -9,9 +9,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "PainterCanvas.h"
-#include "RenderReportPages.h"
-#include "ReportDocument.h"
+#include "reports/render/PainterCanvas.h"
+#include "reports/render/RenderReportPages.h"
+#include "reports/render/ReportDocument.h"
 
 using namespace Qt::Literals::StringLiterals;
 

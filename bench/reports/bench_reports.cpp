@@ -16,14 +16,14 @@
 #include <QDir>
 #include <QFile>
 
-#include "ArchiveScan.h"
-#include "Clock.h"
-#include "DailyReport.h"
-#include "PeriodicReport.h"
-#include "ReportText.h"
-#include "SampleArchive.h"
-#include "SearchRun.h"
-#include "TDiskLabel_class.h"
+#include "reports/engine/DailyReport.h"
+#include "reports/engine/PeriodicReport.h"
+#include "reports/engine/ReportText.h"
+#include "reports/engine/SearchRun.h"
+#include "sample-archive/SampleArchive.h"
+#include "shared/ArchiveScan.h"
+#include "shared/Clock.h"
+#include "shared/TDiskLabel_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -26,16 +26,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "ArchiveScan.h"
-#include "MediumSelector.h"
-#include "MonthReport_frame.h"
-#include "Msg.h"
-#include "ReportTabs.h"
-#include "SampleArchive.h"
-#include "ScreenLimits.h"
-#include "SearchDetail_frame.h"
-#include "ShowSale_frame.h"
-#include "TDF_Params_class.h"
+#include "reports/app/MediumSelector.h"
+#include "reports/app/MonthReport_frame.h"
+#include "reports/app/ReportTabs.h"
+#include "reports/app/SearchDetail_frame.h"
+#include "reports/app/ShowSale_frame.h"
+#include "reports/engine/ScreenLimits.h"
+#include "sample-archive/SampleArchive.h"
+#include "shared/ArchiveScan.h"
+#include "shared/TDF_Params_class.h"
+#include "shared/ui/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
 

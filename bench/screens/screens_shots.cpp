@@ -16,14 +16,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "AllSales_frame.h"
-#include "FolderPicker.h"
-#include "MonthReport_frame.h"
-#include "Msg.h"
-#include "SampleArchive.h"
-#include "SearchDetail_frame.h"
-#include "ShowSale_frame.h"
-#include "TDF_Params_class.h"
+#include "reports/app/AllSales_frame.h"
+#include "reports/app/MonthReport_frame.h"
+#include "reports/app/SearchDetail_frame.h"
+#include "reports/app/ShowSale_frame.h"
+#include "sample-archive/SampleArchive.h"
+#include "shared/TDF_Params_class.h"
+#include "shared/ui/FolderPicker.h"
+#include "shared/ui/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -4,7 +4,7 @@
 
 #include <openssl/blowfish.h>
 
-#include "TBlowfish_cipher_class.h"
+#include "shared/TBlowfish_cipher_class.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "AppError.h"
+#include "shared/AppError.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "ArchiveGuard.h"
+#include "shared/ArchiveGuard.h"
 
 #include <optional>
 
@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-#include "AppError.h"
+#include "shared/AppError.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,10 +1,10 @@
-#include "ArchiveLayout.h"
+#include "shared/ArchiveLayout.h"
 
 #include <QDir>
 #include <QRegularExpression>
 
-#include "AppError.h"
-#include "ProjectUtils.h"
+#include "shared/AppError.h"
+#include "shared/ProjectUtils.h"
 
 using namespace Qt::Literals::StringLiterals;
 

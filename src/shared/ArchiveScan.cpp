@@ -1,4 +1,4 @@
-#include "ArchiveScan.h"
+#include "shared/ArchiveScan.h"
 
 #include <algorithm>
 
@@ -7,8 +7,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include "ArchiveLayout.h"
-#include "ProjectUtils.h"
+#include "shared/ArchiveLayout.h"
+#include "shared/ProjectUtils.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,6 +1,6 @@
 // Generated: the hexadecimal digits of the fractional part of pi (Machin's formula), 32 bits a word.
 // The first 18 words are the initial P-array, the next 1024 the four initial S-boxes.
-#include "Blowfish_tables.h"
+#include "shared/Blowfish_tables.h"
 
 const quint32 BlowfishInitP[BlowfishRounds + 2] = {
     0x243F6A88, 0x85A308D3, 0x13198A2E, 0x03707344, 0xA4093822, 0x299F31D0,

@@ -1,4 +1,4 @@
-#include "Checksum.h"
+#include "shared/Checksum.h"
 
 namespace {
 

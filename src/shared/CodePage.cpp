@@ -1,4 +1,4 @@
-#include "CodePage.h"
+#include "shared/CodePage.h"
 
 #include <array>
 

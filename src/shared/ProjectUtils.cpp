@@ -1,4 +1,4 @@
-#include "ProjectUtils.h"
+#include "shared/ProjectUtils.h"
 
 QString EnsureTrailingChar(const QString &text, QChar ch)
 {

@@ -1,10 +1,10 @@
-#include "TBlowfish_cipher_class.h"
+#include "shared/TBlowfish_cipher_class.h"
 
 #include <cstring>
 
 #include <QtEndian>
 
-#include "Blowfish_tables.h"
+#include "shared/Blowfish_tables.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TDF_Params_class.h"
+#include "shared/TDF_Params_class.h"
 
 #include <algorithm>
 #include <tuple>
@@ -8,10 +8,10 @@
 #include <QDir>
 #include <QStandardPaths>
 
-#include "AppError.h"
-#include "Clock.h"
-#include "ProjectUtils.h"
-#include "TDF_Params_store.h"
+#include "shared/AppError.h"
+#include "shared/Clock.h"
+#include "shared/ProjectUtils.h"
+#include "shared/TDF_Params_store.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -8,7 +8,7 @@
 #include <QSettings>
 #include <QString>
 
-#include "TDF_Params_store.h"
+#include "shared/TDF_Params_store.h"
 
 class IClock;
 

@@ -1,11 +1,11 @@
-#include "TDF_Params_store.h"
+#include "shared/TDF_Params_store.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
 
-#include "AppError.h"
+#include "shared/AppError.h"
 
 using namespace Qt::Literals::StringLiterals;
 

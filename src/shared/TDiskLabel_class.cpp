@@ -1,4 +1,4 @@
-#include "TDiskLabel_class.h"
+#include "shared/TDiskLabel_class.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -7,10 +7,11 @@
 #include <QFileInfo>
 #include <QTime>
 
-#include "AppError.h"
-#include "ArchiveLayout.h"
-#include "ProjectUtils.h"
-#include "TextReader.h"
+#include "shared/AppError.h"
+#include "shared/ArchiveLayout.h"
+#include "shared/ArchiveScan.h"
+#include "shared/ProjectUtils.h"
+#include "shared/TextReader.h"
 
 using namespace Qt::Literals::StringLiterals;
 

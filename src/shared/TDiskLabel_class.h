@@ -10,8 +10,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "ArchiveScan.h"
-#include "Clock.h"
+#include "shared/ArchiveScan.h"
+#include "shared/Clock.h"
 
 struct TDiskSum
 {

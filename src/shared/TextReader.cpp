@@ -1,4 +1,4 @@
-#include "TextReader.h"
+#include "shared/TextReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,8 +6,8 @@
 #include <QLocale>
 #include <QStringDecoder>
 
-#include "AppError.h"
-#include "CodePage.h"
+#include "shared/AppError.h"
+#include "shared/CodePage.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
-#include "TDF_Params_class.h"
+#include "shared/TDF_Params_class.h"
 
 // The archiver's settings in an INI file of a temporary folder, with a valid frame key.
 class TSettingsFile
@@ -52,7 +52,7 @@ QByteArray Bytes(std::initializer_list<int> values);
 #include <QList>
 #include <QMessageBox>
 
-#include "Msg.h"
+#include "shared/ui/Msg.h"
 
 // Records every message box instead of showing it, answering with answer.
 class TMessageLog

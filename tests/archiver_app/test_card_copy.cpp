@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "AppFixture.h"
-#include "CopyCard_form.h"
-#include "RemovableDrives.h"
+#include "archiver/app/CopyCard_form.h"
+#include "archiver/app/RemovableDrives.h"
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;

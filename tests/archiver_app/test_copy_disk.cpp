@@ -10,10 +10,10 @@
 #include <QToolButton>
 
 #include "AppFixture.h"
-#include "CardCopy.h"
-#include "CopyDisk_form.h"
-#include "FolderPicker.h"
-#include "MediumCopy.h"
+#include "archiver/app/CardCopy.h"
+#include "archiver/app/CopyDisk_form.h"
+#include "archiver/app/MediumCopy.h"
+#include "shared/ui/FolderPicker.h"
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -9,12 +9,12 @@
 #include <QUrl>
 
 #include "AppFixture.h"
-#include "ArchMain_form.h"
-#include "ArchOptions_form.h"
-#include "CopyCard_form.h"
-#include "CopyDisk_form.h"
-#include "HelpOpener.h"
-#include "SarvikVersion.h"
+#include "archiver/app/ArchMain_form.h"
+#include "archiver/app/ArchOptions_form.h"
+#include "archiver/app/CopyCard_form.h"
+#include "archiver/app/CopyDisk_form.h"
+#include "archiver/app/SarvikVersion.h"
+#include "shared/ui/HelpOpener.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -10,8 +10,8 @@
 #include <QToolButton>
 
 #include "AppFixture.h"
-#include "ArchOptions_form.h"
-#include "SarvikVersion.h"
+#include "archiver/app/ArchOptions_form.h"
+#include "archiver/app/SarvikVersion.h"
 
 using namespace Qt::Literals::StringLiterals;
 

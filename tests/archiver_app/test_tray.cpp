@@ -12,10 +12,10 @@
 #include <QTimer>
 
 #include "AppFixture.h"
-#include "ArchMain_form.h"
-#include "SarvikVersion.h"
-#include "TSerialLink.h"
-#include "TrayIcons.h"
+#include "archiver/app/ArchMain_form.h"
+#include "archiver/app/SarvikVersion.h"
+#include "archiver/app/TrayIcons.h"
+#include "archiver/link/TSerialLink.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "ArchiverInstance.h"
+#include "archiver/link/ArchiverInstance.h"
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "AppError.h"
-#include "DigestFile.h"
+#include "archiver/link/DigestFile.h"
+#include "shared/AppError.h"
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QSettings>
 
-#include "Checksum.h"
-#include "LinkTypes.h"
+#include "archiver/link/LinkTypes.h"
+#include "shared/Checksum.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -8,11 +8,11 @@
 #include <QList>
 #include <QTemporaryDir>
 
-#include "Clock.h"
-#include "LinkTransport.h"
-#include "TBlowfish_cipher_class.h"
-#include "TDF_Arhiver_class.h"
-#include "TDF_Params_class.h"
+#include "archiver/link/LinkTransport.h"
+#include "archiver/link/TDF_Arhiver_class.h"
+#include "shared/Clock.h"
+#include "shared/TBlowfish_cipher_class.h"
+#include "shared/TDF_Params_class.h"
 
 // Records what the engine does to the port.
 struct TFakeTransport final : ILinkTransport

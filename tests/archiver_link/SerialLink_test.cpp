@@ -10,8 +10,8 @@
 #include <QTest>
 #include <QTemporaryDir>
 
-#include "TDF_Params_class.h"
-#include "TSerialLink.h"
+#include "archiver/link/TSerialLink.h"
+#include "shared/TDF_Params_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 
 #include "ArchiverRig.h"
-#include "TBlowfish_cipher_class.h"
-#include "TDiskLabel_class.h"
+#include "shared/TBlowfish_cipher_class.h"
+#include "shared/TDiskLabel_class.h"
+#include "shared/TextReader.h"
 #include "TestSupport.h"
-#include "TextReader.h"
 
 using namespace Qt::Literals::StringLiterals;
 

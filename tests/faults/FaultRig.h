@@ -6,8 +6,8 @@
 #include <QProcess>
 #include <QString>
 
-#include "PrinterFrames.h"
-#include "PrinterPort.h"
+#include "tervio-sim/PrinterFrames.h"
+#include "tervio-sim/PrinterPort.h"
 
 // A sarvikd whose serial port is a symbolic link to the slave end of the printer's
 // pseudo-terminal, with its own settings, archive and single-instance lock under root. The link

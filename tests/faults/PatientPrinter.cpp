@@ -3,7 +3,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 
-#include "AppError.h"
+#include "shared/AppError.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace TervioLink;

@@ -18,7 +18,7 @@
 
 #include "FaultRig.h"
 #include "PatientPrinter.h"
-#include "TBlowfish_cipher_class.h"
+#include "shared/TBlowfish_cipher_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace TervioLink;

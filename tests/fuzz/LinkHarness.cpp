@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "Checksum.h"
+#include "archiver/link/LinkTypes.h"
 #include "FuzzSupport.h"
-#include "LinkTypes.h"
+#include "shared/Checksum.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -6,11 +6,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "Clock.h"
-#include "LinkTransport.h"
-#include "TBlowfish_cipher_class.h"
-#include "TDF_Arhiver_class.h"
-#include "TDF_Params_class.h"
+#include "archiver/link/LinkTransport.h"
+#include "archiver/link/TDF_Arhiver_class.h"
+#include "shared/Clock.h"
+#include "shared/TBlowfish_cipher_class.h"
+#include "shared/TDF_Params_class.h"
 
 inline constexpr char FuzzFrameKey[] = "Pelvaro-Fuzz-Key";
 inline constexpr char FuzzPrinter[] = "ABC 12345678";

@@ -1,9 +1,9 @@
 // The medium label reader over a fuzzed label file, alone and through the medium folder's list.
-#include "AppError.h"
-#include "Clock.h"
 #include "FuzzSupport.h"
 #include "ReportFiles.h"
-#include "TDiskLabel_class.h"
+#include "shared/AppError.h"
+#include "shared/Clock.h"
+#include "shared/TDiskLabel_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -3,9 +3,9 @@
 // handler's checks are reached from a state a real printer could bring about.
 #include <array>
 
+#include "archiver/link/LinkTypes.h"
 #include "FuzzSupport.h"
 #include "LinkHarness.h"
-#include "LinkTypes.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The period assembly over fuzzed stored copies: two files (cut where the input says) added to one
 // period, with the report options drawn from the first byte, then the period summary.
-#include "AppError.h"
-#include "Clock.h"
 #include "FuzzSupport.h"
-#include "PeriodAssembly.h"
 #include "ReportFiles.h"
+#include "reports/engine/PeriodAssembly.h"
+#include "shared/AppError.h"
+#include "shared/Clock.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,11 +1,11 @@
 // Printout parsing and the receipt operations over a fuzzed stored copy.
-#include "AppError.h"
-#include "DailyReport.h"
 #include "FuzzSupport.h"
-#include "ProjectTypes.h"
-#include "Receipts.h"
 #include "ReportFiles.h"
-#include "ReportText.h"
+#include "reports/engine/DailyReport.h"
+#include "reports/engine/ProjectTypes.h"
+#include "reports/engine/Receipts.h"
+#include "reports/engine/ReportText.h"
+#include "shared/AppError.h"
 
 using namespace Qt::Literals::StringLiterals;
 

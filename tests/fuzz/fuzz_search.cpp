@@ -1,12 +1,12 @@
 // The three sales search routines over a fuzzed stored copy. The first line of the input holds the
 // search terms (name, symbol, rate, separated by '|'); the rest is the file.
-#include "AppError.h"
 #include "FuzzSupport.h"
 #include "ReportFiles.h"
-#include "ReportText.h"
-#include "SalesSearch.h"
-#include "TDiskLabel_class.h"
-#include "TextReader.h"
+#include "reports/engine/ReportText.h"
+#include "reports/engine/SalesSearch.h"
+#include "shared/AppError.h"
+#include "shared/TDiskLabel_class.h"
+#include "shared/TextReader.h"
 
 using namespace Qt::Literals::StringLiterals;
 

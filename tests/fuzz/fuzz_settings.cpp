@@ -3,11 +3,11 @@
 #include <QFile>
 #include <QSettings>
 
-#include "AppError.h"
-#include "Clock.h"
 #include "FuzzSupport.h"
 #include "ReportFiles.h"
-#include "TDF_Params_class.h"
+#include "shared/AppError.h"
+#include "shared/Clock.h"
+#include "shared/TDF_Params_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

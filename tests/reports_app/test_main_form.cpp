@@ -13,14 +13,14 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "AppError.h"
-#include "Clock.h"
-#include "FolderPicker.h"
-#include "HelpOpener.h"
-#include "Main_form.h"
-#include "Msg.h"
-#include "Params_frame.h"
-#include "ProjectUtils.h"
+#include "reports/app/Main_form.h"
+#include "reports/app/Params_frame.h"
+#include "shared/AppError.h"
+#include "shared/Clock.h"
+#include "shared/ProjectUtils.h"
+#include "shared/ui/FolderPicker.h"
+#include "shared/ui/HelpOpener.h"
+#include "shared/ui/Msg.h"
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -9,9 +9,9 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "PrintPreview.h"
-#include "PrintPreviewFrm.h"
-#include "RenderReportPages.h"
+#include "reports/app/PrintPreview.h"
+#include "reports/app/PrintPreviewFrm.h"
+#include "reports/render/RenderReportPages.h"
 
 using namespace Qt::Literals::StringLiterals;
 

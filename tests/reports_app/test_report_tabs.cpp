@@ -8,10 +8,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "AppResources.h"
-#include "PrintPreview.h"
-#include "PrintPreviewFrm.h"
-#include "ReportTabs.h"
+#include "reports/app/AppResources.h"
+#include "reports/app/PrintPreview.h"
+#include "reports/app/PrintPreviewFrm.h"
+#include "reports/app/ReportTabs.h"
 
 using namespace Qt::Literals::StringLiterals;
 

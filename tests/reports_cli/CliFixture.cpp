@@ -3,7 +3,7 @@
 #include <QBuffer>
 #include <QSettings>
 
-#include "LumenoCli.h"
+#include "reports/cli/LumenoCli.h"
 
 using namespace Qt::Literals::StringLiterals;
 

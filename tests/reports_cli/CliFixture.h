@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Clock.h"
-#include "SampleArchive.h"
+#include "sample-archive/SampleArchive.h"
+#include "shared/Clock.h"
 
 inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 inline std::ostream &operator<<(std::ostream &os, const QString &text) { return os << text.toStdString(); }

@@ -4,9 +4,9 @@
 #include <QRegularExpression>
 
 #include "CliFixture.h"
-#include "RenderReportPages.h"
-#include "ReportDocument.h"
-#include "ReportFormat.h"
+#include "reports/engine/ReportFormat.h"
+#include "reports/render/RenderReportPages.h"
+#include "reports/render/ReportDocument.h"
 
 using namespace Qt::Literals::StringLiterals;
 

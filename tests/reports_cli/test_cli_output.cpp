@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFile>
 
-#include "ArchiveScan.h"
-#include "CliArchive.h"
 #include "CliFixture.h"
-#include "SalesBrowse.h"
-#include "SearchRun.h"
-#include "TDiskLabel_class.h"
+#include "reports/cli/CliArchive.h"
+#include "reports/engine/SalesBrowse.h"
+#include "reports/engine/SearchRun.h"
+#include "shared/ArchiveScan.h"
+#include "shared/TDiskLabel_class.h"
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;

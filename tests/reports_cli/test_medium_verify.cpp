@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QSettings>
 
+#include "archiver/link/DigestFile.h"
+#include "archiver/link/TThreadFunc.h"
 #include "CliFixture.h"
-#include "DigestFile.h"
-#include "ProjectUtils.h"
-#include "TDF_Params_class.h"
-#include "TThreadFunc.h"
+#include "shared/ArchiveLayout.h"
+#include "shared/TDF_Params_class.h"
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;

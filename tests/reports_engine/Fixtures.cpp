@@ -4,7 +4,7 @@
 
 #include <QLocale>
 
-#include "CodePage.h"
+#include "shared/CodePage.h"
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -3,18 +3,18 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "AppError.h"
-#include "ArchiveScan.h"
-#include "Clock.h"
-#include "CodePage.h"
 #include "Fixtures.h"
-#include "PeriodicReport.h"
-#include "PeriodicReportMedia.h"
-#include "SalesBrowse.h"
-#include "SearchRun.h"
-#include "TDiskLabel_class.h"
+#include "reports/engine/PeriodicReport.h"
+#include "reports/engine/PeriodicReportMedia.h"
+#include "reports/engine/SalesBrowse.h"
+#include "reports/engine/SearchRun.h"
+#include "reports/engine/TotalReport.h"
+#include "shared/AppError.h"
+#include "shared/ArchiveScan.h"
+#include "shared/Clock.h"
+#include "shared/CodePage.h"
+#include "shared/TDiskLabel_class.h"
 #include "TestSupport.h"
-#include "TotalReport.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "AppError.h"
-#include "DailyReport.h"
 #include "Fixtures.h"
+#include "reports/engine/DailyReport.h"
+#include "shared/AppError.h"
 
 using namespace Qt::Literals::StringLiterals;
 

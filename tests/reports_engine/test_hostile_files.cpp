@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "AppError.h"
 #include "Fixtures.h"
-#include "MediumVerify.h"
-#include "ReportText.h"
-#include "TDiskLabel_class.h"
+#include "reports/engine/MediumVerify.h"
+#include "reports/engine/ReportText.h"
+#include "shared/AppError.h"
+#include "shared/TDiskLabel_class.h"
+#include "shared/TextReader.h"
 #include "TestSupport.h"
-#include "TextReader.h"
 
 using namespace Qt::Literals::StringLiterals;
 

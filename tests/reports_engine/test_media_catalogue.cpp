@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Fixtures.h"
-#include "MediaCatalogue.h"
+#include "reports/engine/MediaCatalogue.h"
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;

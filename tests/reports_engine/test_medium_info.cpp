@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 
 #include "Fixtures.h"
-#include "MediumInfo.h"
-#include "TDiskLabel_class.h"
+#include "reports/engine/MediumInfo.h"
+#include "shared/TDiskLabel_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

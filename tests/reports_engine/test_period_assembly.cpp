@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "Clock.h"
-#include "DailyReport.h"
 #include "Fixtures.h"
-#include "PeriodAssembly.h"
-#include "ReportFormat.h"
-#include "TDiskLabel_class.h"
+#include "reports/engine/DailyReport.h"
+#include "reports/engine/PeriodAssembly.h"
+#include "reports/engine/ReportFormat.h"
+#include "shared/Clock.h"
+#include "shared/TDiskLabel_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

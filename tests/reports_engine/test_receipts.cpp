@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Fixtures.h"
-#include "Receipts.h"
+#include "reports/engine/Receipts.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -3,9 +3,9 @@
 #include <QStringConverter>
 #include <QTemporaryDir>
 
-#include "AppError.h"
-#include "DailyReport.h"
-#include "ReportText.h"
+#include "reports/engine/DailyReport.h"
+#include "reports/engine/ReportText.h"
+#include "shared/AppError.h"
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -2,10 +2,10 @@
 
 #include <QTemporaryDir>
 
-#include "AppError.h"
 #include "Fixtures.h"
-#include "SalesSearch.h"
-#include "TDiskLabel_class.h"
+#include "reports/engine/SalesSearch.h"
+#include "shared/AppError.h"
+#include "shared/TDiskLabel_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

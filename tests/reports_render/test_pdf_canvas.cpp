@@ -6,10 +6,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "AppError.h"
-#include "PainterCanvas.h"
-#include "RenderReportPages.h"
-#include "ReportFont.h"
+#include "reports/render/PainterCanvas.h"
+#include "reports/render/RenderReportPages.h"
+#include "reports/render/ReportFont.h"
+#include "shared/AppError.h"
 
 using namespace Qt::Literals::StringLiterals;
 

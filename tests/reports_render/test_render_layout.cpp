@@ -4,8 +4,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "RenderReportPages.h"
-#include "ReportDocument.h"
+#include "reports/render/RenderReportPages.h"
+#include "reports/render/ReportDocument.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -11,12 +11,12 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "Clock.h"
-#include "Msg.h"
-#include "PrintPreviewFrm.h"
-#include "ReportScreen.h"
-#include "SampleArchive.h"
-#include "TDF_Params_class.h"
+#include "reports/app/PrintPreviewFrm.h"
+#include "reports/app/ReportScreen.h"
+#include "sample-archive/SampleArchive.h"
+#include "shared/Clock.h"
+#include "shared/TDF_Params_class.h"
+#include "shared/ui/Msg.h"
 
 // Readable failure messages for Qt strings.
 inline void PrintTo(const QString &s, std::ostream *os)

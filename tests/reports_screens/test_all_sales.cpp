@@ -10,10 +10,10 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "AllSales_frame.h"
-#include "FolderPicker.h"
-#include "Main_form.h"
-#include "ReportTabs.h"
+#include "reports/app/AllSales_frame.h"
+#include "reports/app/Main_form.h"
+#include "reports/app/ReportTabs.h"
+#include "shared/ui/FolderPicker.h"
 
 using namespace Qt::Literals::StringLiterals;
 

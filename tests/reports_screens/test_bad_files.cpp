@@ -7,9 +7,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "MediumSelector.h"
-#include "MonthReport_frame.h"
-#include "ReportTabs.h"
+#include "reports/app/MediumSelector.h"
+#include "reports/app/MonthReport_frame.h"
+#include "reports/app/ReportTabs.h"
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>

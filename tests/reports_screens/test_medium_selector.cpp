@@ -5,10 +5,10 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "MediumSelector.h"
-#include "MonthReport_frame.h"
-#include "ReportTabs.h"
-#include "TDiskLabel_class.h"
+#include "reports/app/MediumSelector.h"
+#include "reports/app/MonthReport_frame.h"
+#include "reports/app/ReportTabs.h"
+#include "shared/TDiskLabel_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -9,13 +9,13 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "ArchiveScan.h"
-#include "MediumSelector.h"
-#include "MonthReport_frame.h"
-#include "PeriodicReport.h"
-#include "PrintPreview.h"
-#include "ReportTabs.h"
-#include "TDiskLabel_class.h"
+#include "reports/app/MediumSelector.h"
+#include "reports/app/MonthReport_frame.h"
+#include "reports/app/PrintPreview.h"
+#include "reports/app/ReportTabs.h"
+#include "reports/engine/PeriodicReport.h"
+#include "shared/ArchiveScan.h"
+#include "shared/TDiskLabel_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

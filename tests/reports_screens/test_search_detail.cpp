@@ -10,10 +10,10 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "MediumSelector.h"
-#include "ReportTabs.h"
-#include "SearchDetail_frame.h"
-#include "SearchRun.h"
+#include "reports/app/MediumSelector.h"
+#include "reports/app/ReportTabs.h"
+#include "reports/app/SearchDetail_frame.h"
+#include "reports/engine/SearchRun.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "MediumSelector.h"
-#include "ReportTabs.h"
-#include "SalesBrowse.h"
-#include "ScreenLimits.h"
-#include "ShowSale_frame.h"
+#include "reports/app/MediumSelector.h"
+#include "reports/app/ReportTabs.h"
+#include "reports/app/ShowSale_frame.h"
+#include "reports/engine/SalesBrowse.h"
+#include "reports/engine/ScreenLimits.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -6,7 +6,7 @@
 
 #include <zlib.h>
 
-#include "Checksum.h"
+#include "shared/Checksum.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "AppError.h"
+#include "shared/AppError.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "AppError.h"
-#include "ArchiveGuard.h"
+#include "shared/AppError.h"
+#include "shared/ArchiveGuard.h"
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;

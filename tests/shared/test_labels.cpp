@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "AppError.h"
-#include "CodePage.h"
-#include "TDiskLabel_class.h"
+#include "shared/AppError.h"
+#include "shared/CodePage.h"
+#include "shared/TDiskLabel_class.h"
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -6,8 +6,8 @@
 
 #include <QDir>
 
-#include "AppError.h"
-#include "ArchiveLayout.h"
+#include "shared/AppError.h"
+#include "shared/ArchiveLayout.h"
 
 using namespace Qt::Literals::StringLiterals;
 

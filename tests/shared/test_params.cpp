@@ -13,9 +13,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "AppError.h"
-#include "Clock.h"
-#include "TDF_Params_class.h"
+#include "shared/AppError.h"
+#include "shared/Clock.h"
+#include "shared/TDF_Params_class.h"
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -6,9 +6,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "AppError.h"
-#include "Clock.h"
-#include "TDF_Params_class.h"
+#include "shared/AppError.h"
+#include "shared/Clock.h"
+#include "shared/TDF_Params_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

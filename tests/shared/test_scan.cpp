@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "ArchiveLayout.h"
-#include "ArchiveScan.h"
+#include "shared/ArchiveLayout.h"
+#include "shared/ArchiveScan.h"
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -7,10 +7,10 @@
 
 #include <QTemporaryDir>
 
-#include "AppError.h"
-#include "CodePage.h"
+#include "shared/AppError.h"
+#include "shared/CodePage.h"
+#include "shared/TextReader.h"
 #include "TestSupport.h"
-#include "TextReader.h"
 
 using namespace Qt::Literals::StringLiterals;
 

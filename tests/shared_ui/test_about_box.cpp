@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "About_form.h"
-#include "Clock.h"
-#include "HelpOpener.h"
+#include "shared/Clock.h"
+#include "shared/ui/About_form.h"
+#include "shared/ui/HelpOpener.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -2,9 +2,9 @@
 
 #include <QFileInfo>
 
-#include "AppError.h"
-#include "HelpOpener.h"
-#include "Msg.h"
+#include "shared/AppError.h"
+#include "shared/ui/HelpOpener.h"
+#include "shared/ui/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
 

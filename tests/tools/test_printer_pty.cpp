@@ -3,7 +3,7 @@
 #include <QDeadlineTimer>
 #include <QSerialPort>
 
-#include "PrinterPort.h"
+#include "tervio-sim/PrinterPort.h"
 
 #if defined(Q_OS_UNIX)
 

@@ -2,11 +2,11 @@
 
 #include <QSet>
 
-#include "Clock.h"
+#include "printout/TervioPrintout.h"
+#include "shared/Clock.h"
+#include "shared/TDiskLabel_class.h"
+#include "shared/TextReader.h"
 #include "StoredCopyReader.h"
-#include "TDiskLabel_class.h"
-#include "TervioPrintout.h"
-#include "TextReader.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace StoredCopy;

@@ -4,11 +4,11 @@
 #include <QDirIterator>
 #include <QTemporaryDir>
 
-#include "AppError.h"
-#include "ArchiveScan.h"
-#include "SampleArchive.h"
-#include "TBlowfish_cipher_class.h"
-#include "TDiskLabel_class.h"
+#include "sample-archive/SampleArchive.h"
+#include "shared/AppError.h"
+#include "shared/ArchiveScan.h"
+#include "shared/TBlowfish_cipher_class.h"
+#include "shared/TDiskLabel_class.h"
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -4,10 +4,10 @@
 
 #include <QDateTime>
 
-#include "Checksum.h"
-#include "PrinterFrames.h"
-#include "PrinterPort.h"
-#include "PrinterSession.h"
+#include "shared/Checksum.h"
+#include "tervio-sim/PrinterFrames.h"
+#include "tervio-sim/PrinterPort.h"
+#include "tervio-sim/PrinterSession.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace TervioLink;

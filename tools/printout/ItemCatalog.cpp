@@ -1,4 +1,4 @@
-#include "ItemCatalog.h"
+#include "printout/ItemCatalog.h"
 
 #include <array>
 

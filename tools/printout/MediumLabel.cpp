@@ -1,6 +1,6 @@
-#include "TervioPrintout.h"
+#include "printout/TervioPrintout.h"
 
-#include "PrintoutText.h"
+#include "printout/PrintoutText.h"
 
 using namespace Qt::Literals::StringLiterals;
 

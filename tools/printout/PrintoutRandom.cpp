@@ -1,4 +1,4 @@
-#include "PrintoutRandom.h"
+#include "printout/PrintoutRandom.h"
 
 quint64 TPrintoutRandom::Next()
 {

@@ -1,6 +1,6 @@
-#include "PrintoutText.h"
+#include "printout/PrintoutText.h"
 
-#include "TervioPrintout.h"
+#include "printout/TervioPrintout.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,13 +1,13 @@
-#include "TervioPrintout.h"
+#include "printout/TervioPrintout.h"
 
 #include <algorithm>
 
 #include <QTime>
 
-#include "CodePage.h"
-#include "ItemCatalog.h"
-#include "PrintoutRandom.h"
-#include "PrintoutText.h"
+#include "printout/ItemCatalog.h"
+#include "printout/PrintoutRandom.h"
+#include "printout/PrintoutText.h"
+#include "shared/CodePage.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace TervioText;

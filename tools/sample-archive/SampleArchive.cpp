@@ -1,15 +1,15 @@
-#include "SampleArchive.h"
+#include "sample-archive/SampleArchive.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
-#include "AppError.h"
-#include "ArchiveLayout.h"
-#include "ProjectUtils.h"
-#include "PrintoutRandom.h"
-#include "TBlowfish_cipher_class.h"
-#include "TervioPrintout.h"
+#include "printout/PrintoutRandom.h"
+#include "printout/TervioPrintout.h"
+#include "shared/AppError.h"
+#include "shared/ArchiveLayout.h"
+#include "shared/ProjectUtils.h"
+#include "shared/TBlowfish_cipher_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

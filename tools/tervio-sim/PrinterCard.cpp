@@ -1,12 +1,12 @@
-#include "PrinterCard.h"
+#include "tervio-sim/PrinterCard.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "AppError.h"
-#include "ArchiveLayout.h"
-#include "ProjectUtils.h"
+#include "shared/AppError.h"
+#include "shared/ArchiveLayout.h"
+#include "shared/ProjectUtils.h"
 
 using namespace Qt::Literals::StringLiterals;
 

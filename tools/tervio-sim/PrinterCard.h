@@ -4,7 +4,7 @@
 #include <QDate>
 #include <QString>
 
-#include "PrinterFrames.h"
+#include "tervio-sim/PrinterFrames.h"
 
 // The printer's own copy of the medium, laid out as the archive lays it out (an SD card holds the
 // same tree), so a test can compare the archive with what the printer kept. Does nothing without

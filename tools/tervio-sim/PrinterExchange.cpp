@@ -1,4 +1,4 @@
-#include "PrinterExchange.h"
+#include "tervio-sim/PrinterExchange.h"
 
 #include <algorithm>
 
@@ -6,8 +6,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include "PrinterPort.h"
-#include "PrinterSession.h"
+#include "tervio-sim/PrinterPort.h"
+#include "tervio-sim/PrinterSession.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace TervioLink;

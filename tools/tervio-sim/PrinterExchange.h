@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "PrinterFrames.h"
+#include "tervio-sim/PrinterFrames.h"
 
 class IPrinterPort;
 

@@ -1,8 +1,8 @@
-#include "PrinterFrames.h"
+#include "tervio-sim/PrinterFrames.h"
 
 #include <QStringList>
 
-#include "Checksum.h"
+#include "shared/Checksum.h"
 
 namespace TervioLink {
 

@@ -5,7 +5,7 @@
 #include <QDate>
 #include <QString>
 
-#include "TBlowfish_cipher_class.h"
+#include "shared/TBlowfish_cipher_class.h"
 
 // The printer's side of the frame format: little-endian fields, Blowfish-enciphered payloads,
 // Adler-32 over the command, length and payload.

@@ -1,9 +1,9 @@
-#include "PrinterPort.h"
+#include "tervio-sim/PrinterPort.h"
 
 #include <QDeadlineTimer>
 #include <QSerialPort>
 
-#include "AppError.h"
+#include "shared/AppError.h"
 
 using namespace Qt::Literals::StringLiterals;
 

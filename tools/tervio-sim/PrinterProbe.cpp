@@ -1,13 +1,13 @@
-#include "PrinterProbe.h"
+#include "tervio-sim/PrinterProbe.h"
 
 #include <QCryptographicHash>
 #include <QDate>
 #include <QThread>
 
-#include "Checksum.h"
-#include "PrinterExchange.h"
-#include "PrinterFrames.h"
-#include "PrinterPort.h"
+#include "shared/Checksum.h"
+#include "tervio-sim/PrinterExchange.h"
+#include "tervio-sim/PrinterFrames.h"
+#include "tervio-sim/PrinterPort.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace TervioLink;

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "PrinterSession.h"
+#include "tervio-sim/PrinterSession.h"
 
 class IPrinterPort;
 

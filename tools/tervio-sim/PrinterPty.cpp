@@ -1,8 +1,8 @@
-#include "PrinterPort.h"
+#include "tervio-sim/PrinterPort.h"
 
 #include <QDeadlineTimer>
 
-#include "AppError.h"
+#include "shared/AppError.h"
 
 #if defined(Q_OS_UNIX)
 #include <cerrno>

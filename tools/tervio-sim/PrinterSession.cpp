@@ -1,17 +1,17 @@
-#include "PrinterSession.h"
+#include "tervio-sim/PrinterSession.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
-#include "ArchiveLayout.h"
-#include "PrintoutRandom.h"
-#include "PrinterCard.h"
-#include "PrinterExchange.h"
-#include "PrinterFrames.h"
-#include "PrinterPort.h"
-#include "TervioPrintout.h"
+#include "printout/PrintoutRandom.h"
+#include "printout/TervioPrintout.h"
+#include "shared/ArchiveLayout.h"
+#include "tervio-sim/PrinterCard.h"
+#include "tervio-sim/PrinterExchange.h"
+#include "tervio-sim/PrinterFrames.h"
+#include "tervio-sim/PrinterPort.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace TervioLink;

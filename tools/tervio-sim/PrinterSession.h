@@ -7,8 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
-#include "AppError.h"
-#include "PrinterExchange.h"
+#include "shared/AppError.h"
+#include "tervio-sim/PrinterExchange.h"
 
 class IPrinterPort;
 

@@ -1,4 +1,4 @@
-#include "ArchMain_form.h"
+#include "archiver/app/ArchMain_form.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -6,17 +6,17 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
-#include "About_form.h"
-#include "ArchOptions_form.h"
-#include "CopyCard_form.h"
-#include "CopyDisk_form.h"
-#include "HelpOpener.h"
-#include "Msg.h"
-#include "ProcessPriority.h"
-#include "SarvikVersion.h"
-#include "TDF_Arhiver_class.h"
-#include "TSerialLink.h"
-#include "TrayIcons.h"
+#include "archiver/app/ArchOptions_form.h"
+#include "archiver/app/CopyCard_form.h"
+#include "archiver/app/CopyDisk_form.h"
+#include "archiver/app/ProcessPriority.h"
+#include "archiver/app/SarvikVersion.h"
+#include "archiver/app/TrayIcons.h"
+#include "archiver/link/TDF_Arhiver_class.h"
+#include "archiver/link/TSerialLink.h"
+#include "shared/ui/About_form.h"
+#include "shared/ui/HelpOpener.h"
+#include "shared/ui/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -7,8 +7,8 @@
 #include <QIcon>
 #include <QWidget>
 
-#include "ArchiverEnv.h"
-#include "TDF_Params_class.h"
+#include "archiver/link/ArchiverEnv.h"
+#include "shared/TDF_Params_class.h"
 
 class QAction;
 class QActionGroup;

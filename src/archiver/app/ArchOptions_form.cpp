@@ -1,4 +1,4 @@
-#include "ArchOptions_form.h"
+#include "archiver/app/ArchOptions_form.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -9,12 +9,12 @@
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 
-#include "DialogSupport.h"
-#include "Msg.h"
-#include "ProjectUtils.h"
-#include "SarvikVersion.h"
-#include "TDF_Arhiver_class.h"
-#include "TDF_Params_class.h"
+#include "archiver/app/DialogSupport.h"
+#include "archiver/app/SarvikVersion.h"
+#include "archiver/link/TDF_Arhiver_class.h"
+#include "shared/ProjectUtils.h"
+#include "shared/TDF_Params_class.h"
+#include "shared/ui/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
 

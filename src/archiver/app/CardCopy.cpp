@@ -1,10 +1,12 @@
-#include "CardCopy.h"
+#include "archiver/app/CardCopy.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "FolderTree.h"
-#include "ProjectUtils.h"
+#include "archiver/app/FolderTree.h"
+#include "shared/ArchiveLayout.h"
+#include "shared/ArchiveScan.h"
+#include "shared/ProjectUtils.h"
 
 using namespace Qt::Literals::StringLiterals;
 

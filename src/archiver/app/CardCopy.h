@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "ArchiverEnv.h"
+#include "archiver/link/ArchiverEnv.h"
 
 // The medium folders at the root of a card (or of any folder), in listing order.
 QStringList CardMediumFolders(const QString &root);

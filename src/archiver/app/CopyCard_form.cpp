@@ -1,4 +1,4 @@
-#include "CopyCard_form.h"
+#include "archiver/app/CopyCard_form.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -7,13 +7,13 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "CardCopy.h"
-#include "DialogSupport.h"
-#include "HelpOpener.h"
-#include "Msg.h"
-#include "SarvikVersion.h"
-#include "TDF_Params_class.h"
-#include "TrayIcons.h"
+#include "archiver/app/CardCopy.h"
+#include "archiver/app/DialogSupport.h"
+#include "archiver/app/SarvikVersion.h"
+#include "archiver/app/TrayIcons.h"
+#include "shared/TDF_Params_class.h"
+#include "shared/ui/HelpOpener.h"
+#include "shared/ui/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
 

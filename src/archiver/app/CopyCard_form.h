@@ -6,8 +6,8 @@
 #include <QIcon>
 #include <QMap>
 
-#include "ArchiverEnv.h"
-#include "RemovableDrives.h"
+#include "archiver/app/RemovableDrives.h"
+#include "archiver/link/ArchiverEnv.h"
 
 class QComboBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "CopyDisk_form.h"
+#include "archiver/app/CopyDisk_form.h"
 
 #include <memory>
 
@@ -14,13 +14,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "DialogSupport.h"
-#include "FolderPicker.h"
-#include "MediumCopy.h"
-#include "Msg.h"
-#include "ProjectUtils.h"
-#include "SarvikVersion.h"
-#include "TDF_Params_class.h"
+#include "archiver/app/DialogSupport.h"
+#include "archiver/app/MediumCopy.h"
+#include "archiver/app/SarvikVersion.h"
+#include "shared/ProjectUtils.h"
+#include "shared/TDF_Params_class.h"
+#include "shared/ui/FolderPicker.h"
+#include "shared/ui/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -3,8 +3,8 @@
 #include <QDialog>
 #include <QStringList>
 
-#include "ArchiverEnv.h"
-#include "FolderTree.h"
+#include "archiver/app/FolderTree.h"
+#include "archiver/link/ArchiverEnv.h"
 
 class QComboBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "DialogSupport.h"
+#include "archiver/app/DialogSupport.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -6,9 +6,9 @@
 #include <QScreen>
 #include <QShortcut>
 
-#include "HelpOpener.h"
-#include "Msg.h"
-#include "SarvikVersion.h"
+#include "archiver/app/SarvikVersion.h"
+#include "shared/ui/HelpOpener.h"
+#include "shared/ui/Msg.h"
 
 void SetupFixedDialog(QDialog &dialog, int helpContext)
 {

@@ -1,4 +1,4 @@
-#include "EndSignals.h"
+#include "archiver/app/EndSignals.h"
 
 #include <QObject>
 

@@ -1,11 +1,11 @@
-#include "FolderTree.h"
+#include "archiver/app/FolderTree.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "AppError.h"
+#include "shared/AppError.h"
 
 using namespace Qt::Literals::StringLiterals;
 

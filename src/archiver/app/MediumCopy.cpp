@@ -1,10 +1,12 @@
-#include "MediumCopy.h"
+#include "archiver/app/MediumCopy.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "ProjectUtils.h"
+#include "shared/ArchiveLayout.h"
+#include "shared/ArchiveScan.h"
+#include "shared/ProjectUtils.h"
 
 using namespace Qt::Literals::StringLiterals;
 

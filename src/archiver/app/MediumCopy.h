@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "ArchiverEnv.h"
-#include "FolderTree.h"
+#include "archiver/app/FolderTree.h"
+#include "archiver/link/ArchiverEnv.h"
 
 // The stored media a copy can take: folder names such as ABC_12345678.007, sorted.
 QStringList StoredMediumFolders(const QString &reportsDir);

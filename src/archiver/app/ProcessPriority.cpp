@@ -1,4 +1,4 @@
-#include "ProcessPriority.h"
+#include "archiver/app/ProcessPriority.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "RemovableDrives.h"
+#include "archiver/app/RemovableDrives.h"
 
 #include <algorithm>
 
@@ -7,8 +7,8 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
-#include "FolderTree.h"
-#include "ProjectUtils.h"
+#include "archiver/app/FolderTree.h"
+#include "shared/ProjectUtils.h"
 
 using namespace Qt::Literals::StringLiterals;
 

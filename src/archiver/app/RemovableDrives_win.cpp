@@ -1,4 +1,4 @@
-#include "RemovableDrives.h"
+#include "archiver/app/RemovableDrives.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "ProjectUtils.h"
+#include "shared/ProjectUtils.h"
 
 QList<TRemovableDrive> SystemRemovableDrives()
 {

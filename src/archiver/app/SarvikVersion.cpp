@@ -1,4 +1,4 @@
-#include "SarvikVersion.h"
+#include "archiver/app/SarvikVersion.h"
 
 using namespace Qt::Literals::StringLiterals;
 

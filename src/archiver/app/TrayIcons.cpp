@@ -1,4 +1,4 @@
-#include "TrayIcons.h"
+#include "archiver/app/TrayIcons.h"
 
 #include <functional>
 

@@ -5,13 +5,13 @@
 #include <QSessionManager>
 #include <QSystemTrayIcon>
 
-#include "ArchMain_form.h"
-#include "ArchiverInstance.h"
-#include "EndSignals.h"
-#include "Msg.h"
-#include "SarvikVersion.h"
-#include "TDF_Params_class.h"
-#include "TrayIcons.h"
+#include "archiver/app/ArchMain_form.h"
+#include "archiver/app/EndSignals.h"
+#include "archiver/app/SarvikVersion.h"
+#include "archiver/app/TrayIcons.h"
+#include "archiver/link/ArchiverInstance.h"
+#include "shared/TDF_Params_class.h"
+#include "shared/ui/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "DaemonLog.h"
+#include "archiver/daemon/DaemonLog.h"
 
 #include <cstdio>
 

@@ -15,11 +15,11 @@
 #include <unistd.h>
 #endif
 
-#include "AppError.h"
-#include "ArchiverInstance.h"
-#include "DaemonLog.h"
-#include "TDF_Params_class.h"
-#include "TSerialLink.h"
+#include "archiver/daemon/DaemonLog.h"
+#include "archiver/link/ArchiverInstance.h"
+#include "archiver/link/TSerialLink.h"
+#include "shared/AppError.h"
+#include "shared/TDF_Params_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

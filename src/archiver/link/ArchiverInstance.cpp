@@ -1,4 +1,4 @@
-#include "ArchiverInstance.h"
+#include "archiver/link/ArchiverInstance.h"
 
 #include <QCryptographicHash>
 #include <QDir>

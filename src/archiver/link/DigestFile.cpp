@@ -1,4 +1,4 @@
-#include "DigestFile.h"
+#include "archiver/link/DigestFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,8 +18,8 @@
 #include <unistd.h>
 #endif
 
-#include "AppError.h"
-#include "TBlowfish_cipher_class.h"
+#include "shared/AppError.h"
+#include "shared/TBlowfish_cipher_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "ThreadParams.h"
+#include "archiver/link/ThreadParams.h"
 
 class QFile;
 class TBlowfish_cipher;

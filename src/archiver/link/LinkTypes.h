@@ -4,7 +4,7 @@
 
 #include <QtGlobal>
 
-#include "ArchiveLayout.h"
+#include "shared/ArchiveLayout.h"
 
 // Frame layout shared by both directions: bStart, Command, Length, payload, [CRC32], bEnd.
 constexpr int FrameMaxSize = 2074;

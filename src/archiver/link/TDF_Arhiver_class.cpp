@@ -1,16 +1,16 @@
-#include "TDF_Arhiver_class.h"
+#include "archiver/link/TDF_Arhiver_class.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include <QThread>
 
-#include "AppError.h"
-#include "Checksum.h"
-#include "Clock.h"
-#include "DigestFile.h"
-#include "TDF_Params_class.h"
-#include "TThreadFunc.h"
+#include "archiver/link/DigestFile.h"
+#include "archiver/link/TThreadFunc.h"
+#include "shared/AppError.h"
+#include "shared/Checksum.h"
+#include "shared/Clock.h"
+#include "shared/TDF_Params_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -9,11 +9,11 @@
 #include <QObject>
 #include <QStringList>
 
-#include "ArchiverEnv.h"
-#include "LinkTransport.h"
-#include "LinkTypes.h"
-#include "TBlowfish_cipher_class.h"
-#include "ThreadParams.h"
+#include "archiver/link/ArchiverEnv.h"
+#include "archiver/link/LinkTransport.h"
+#include "archiver/link/LinkTypes.h"
+#include "archiver/link/ThreadParams.h"
+#include "shared/TBlowfish_cipher_class.h"
 
 class TDF_Params;
 class TThreadFunc;

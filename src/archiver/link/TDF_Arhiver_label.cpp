@@ -1,13 +1,13 @@
-#include "TDF_Arhiver_class.h"
+#include "archiver/link/TDF_Arhiver_class.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include "AppError.h"
-#include "ArchiveGuard.h"
-#include "ProjectUtils.h"
-#include "TDF_Params_class.h"
-#include "TThreadFunc.h"
+#include "archiver/link/TThreadFunc.h"
+#include "shared/AppError.h"
+#include "shared/ArchiveGuard.h"
+#include "shared/ArchiveLayout.h"
+#include "shared/TDF_Params_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "TDF_Arhiver_class.h"
+#include "archiver/link/TDF_Arhiver_class.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include <QSerialPortInfo>
 #include <QStorageInfo>
 
-#include "TDF_Params_class.h"
+#include "shared/TDF_Params_class.h"
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>

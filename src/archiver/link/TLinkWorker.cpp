@@ -1,8 +1,8 @@
-#include "TLinkWorker.h"
+#include "archiver/link/TLinkWorker.h"
 
-#include "TDF_Arhiver_class.h"
-#include "TDF_Params_class.h"
-#include "TSerialTransport.h"
+#include "archiver/link/TDF_Arhiver_class.h"
+#include "archiver/link/TSerialTransport.h"
+#include "shared/TDF_Params_class.h"
 
 namespace {
 constexpr int PortPollMs = 1000;

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "ArchiverEnv.h"
+#include "archiver/link/ArchiverEnv.h"
 
 class TDF_Params;
 class TDF_Arhiver;

@@ -1,7 +1,7 @@
-#include "TSerialLink.h"
+#include "archiver/link/TSerialLink.h"
 
-#include "TDF_Arhiver_class.h"
-#include "TLinkWorker.h"
+#include "archiver/link/TDF_Arhiver_class.h"
+#include "archiver/link/TLinkWorker.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "ArchiverEnv.h"
+#include "archiver/link/ArchiverEnv.h"
 
 class TDF_Params;
 class TLinkWorker;

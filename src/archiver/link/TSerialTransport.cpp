@@ -1,4 +1,4 @@
-#include "TSerialTransport.h"
+#include "archiver/link/TSerialTransport.h"
 
 #include <QSerialPort>
 

@@ -4,8 +4,8 @@
 
 #include <QTimer>
 
-#include "ArchiverInstance.h"
-#include "LinkTransport.h"
+#include "archiver/link/ArchiverInstance.h"
+#include "archiver/link/LinkTransport.h"
 
 class QSerialPort;
 

@@ -1,4 +1,4 @@
-#include "TThreadFunc.h"
+#include "archiver/link/TThreadFunc.h"
 
 #include <algorithm>
 #include <map>
@@ -7,11 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "AppError.h"
-#include "ArchiveGuard.h"
-#include "DigestFile.h"
-#include "ProjectUtils.h"
-#include "TDF_Params_class.h"
+#include "archiver/link/DigestFile.h"
+#include "shared/AppError.h"
+#include "shared/ArchiveGuard.h"
+#include "shared/ArchiveLayout.h"
+#include "shared/ArchiveScan.h"
+#include "shared/TDF_Params_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <QThread>
 
-#include "ArchiverEnv.h"
-#include "TBlowfish_cipher_class.h"
-#include "ThreadParams.h"
+#include "archiver/link/ArchiverEnv.h"
+#include "archiver/link/ThreadParams.h"
+#include "shared/TBlowfish_cipher_class.h"
 
 class TDF_Params;
 

@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "LinkTypes.h"
+#include "archiver/link/LinkTypes.h"
 
 using TEncodedKey = std::array<quint8, EncodedKeySize>;
 using TSha1 = std::array<quint8, Sha1Size>;

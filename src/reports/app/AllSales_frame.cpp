@@ -1,4 +1,4 @@
-#include "AllSales_frame.h"
+#include "reports/app/AllSales_frame.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -13,12 +13,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "FolderPicker.h"
-#include "Msg.h"
-#include "ProjectUtils.h"
-#include "ReportTabs.h"
-#include "ScreenSupport.h"
-#include "TotalReport.h"
+#include "reports/app/ReportTabs.h"
+#include "reports/app/ScreenSupport.h"
+#include "reports/engine/TotalReport.h"
+#include "shared/ProjectUtils.h"
+#include "shared/ui/FolderPicker.h"
+#include "shared/ui/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
 

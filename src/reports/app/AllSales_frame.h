@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "ReportScreen.h"
+#include "reports/app/ReportScreen.h"
 
 class QGroupBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "AppResources.h"
+#include "reports/app/AppResources.h"
 
 using namespace Qt::Literals::StringLiterals;
 

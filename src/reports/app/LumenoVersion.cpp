@@ -1,4 +1,4 @@
-#include "LumenoVersion.h"
+#include "reports/app/LumenoVersion.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VersionInfo.h"
+#include "shared/ui/VersionInfo.h"
 
 // The version strings of the reports program.
 TVersionInfo LumenoVersionInfo();

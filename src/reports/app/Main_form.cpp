@@ -1,4 +1,4 @@
-#include "Main_form.h"
+#include "reports/app/Main_form.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,13 +12,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "About_form.h"
-#include "AppResources.h"
-#include "HelpOpener.h"
-#include "Msg.h"
-#include "Params_frame.h"
-#include "UiFont.h"
-#include "Wait_form.h"
+#include "reports/app/AppResources.h"
+#include "reports/app/Params_frame.h"
+#include "reports/app/Wait_form.h"
+#include "shared/ui/About_form.h"
+#include "shared/ui/HelpOpener.h"
+#include "shared/ui/Msg.h"
+#include "shared/ui/UiFont.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -5,8 +5,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "ReportScreen.h"
-#include "TDF_Params_class.h"
+#include "reports/app/ReportScreen.h"
+#include "shared/TDF_Params_class.h"
 
 class QAction;
 class QFrame;

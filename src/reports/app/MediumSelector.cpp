@@ -1,4 +1,4 @@
-#include "MediumSelector.h"
+#include "reports/app/MediumSelector.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -8,16 +8,16 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "AppError.h"
-#include "ArchiveLayout.h"
-#include "Clock.h"
-#include "MediumInfo.h"
-#include "Msg.h"
-#include "ReportFormat.h"
-#include "ReportsFolder.h"
-#include "ScreenSupport.h"
-#include "TDF_Params_class.h"
-#include "TDiskLabel_class.h"
+#include "reports/app/ScreenSupport.h"
+#include "reports/engine/MediumInfo.h"
+#include "reports/engine/ReportFormat.h"
+#include "reports/engine/ReportsFolder.h"
+#include "shared/AppError.h"
+#include "shared/ArchiveLayout.h"
+#include "shared/Clock.h"
+#include "shared/TDF_Params_class.h"
+#include "shared/TDiskLabel_class.h"
+#include "shared/ui/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
 

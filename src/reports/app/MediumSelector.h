@@ -7,7 +7,7 @@
 #include <QGroupBox>
 #include <QStringList>
 
-#include "MediaCatalogue.h"
+#include "reports/engine/MediaCatalogue.h"
 
 class QComboBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "MonthReport_frame.h"
+#include "reports/app/MonthReport_frame.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -17,14 +17,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ArchiveScan.h"
-#include "MediumSelector.h"
-#include "Msg.h"
-#include "PeriodicReport.h"
-#include "PeriodicReportMedia.h"
-#include "ReportTabs.h"
-#include "ScreenSupport.h"
-#include "TDF_Params_class.h"
+#include "reports/app/MediumSelector.h"
+#include "reports/app/ReportTabs.h"
+#include "reports/app/ScreenSupport.h"
+#include "reports/engine/PeriodicReport.h"
+#include "reports/engine/PeriodicReportMedia.h"
+#include "shared/ArchiveScan.h"
+#include "shared/TDF_Params_class.h"
+#include "shared/ui/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "Params_frame.h"
+#include "reports/app/Params_frame.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,11 +10,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "FolderPicker.h"
-#include "Msg.h"
-#include "ProjectUtils.h"
-#include "TDF_Params_class.h"
-#include "VersionInfo.h"
+#include "shared/ProjectUtils.h"
+#include "shared/TDF_Params_class.h"
+#include "shared/ui/FolderPicker.h"
+#include "shared/ui/Msg.h"
+#include "shared/ui/VersionInfo.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "PrintPreview.h"
+#include "reports/app/PrintPreview.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 
-#include "PainterCanvas.h"
+#include "reports/render/PainterCanvas.h"
 
 namespace {
 

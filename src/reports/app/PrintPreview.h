@@ -2,7 +2,7 @@
 
 #include <QAbstractScrollArea>
 
-#include "ReportDocument.h"
+#include "reports/render/ReportDocument.h"
 
 class QPrinter;
 

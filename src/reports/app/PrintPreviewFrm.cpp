@@ -1,4 +1,4 @@
-#include "PrintPreviewFrm.h"
+#include "reports/app/PrintPreviewFrm.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -11,11 +11,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "AppResources.h"
-#include "Msg.h"
-#include "PrintPreview.h"
-#include "RenderReportPages.h"
-#include "UiFont.h"
+#include "reports/app/AppResources.h"
+#include "reports/app/PrintPreview.h"
+#include "reports/render/RenderReportPages.h"
+#include "shared/ui/Msg.h"
+#include "shared/ui/UiFont.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "ReportScreen.h"
+#include "reports/app/ReportScreen.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -6,11 +6,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "AllSales_frame.h"
-#include "MonthReport_frame.h"
-#include "SearchDetail_frame.h"
-#include "ShowSale_frame.h"
-#include "UiFont.h"
+#include "reports/app/AllSales_frame.h"
+#include "reports/app/MonthReport_frame.h"
+#include "reports/app/SearchDetail_frame.h"
+#include "reports/app/ShowSale_frame.h"
+#include "shared/ui/UiFont.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "ReportTabs.h"
+#include "reports/app/ReportTabs.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -7,10 +7,10 @@
 #include <QTextBlock>
 #include <QToolTip>
 
-#include "AppResources.h"
-#include "PrintPreviewFrm.h"
-#include "ReportFont.h"
-#include "RenderReportPages.h"
+#include "reports/app/AppResources.h"
+#include "reports/app/PrintPreviewFrm.h"
+#include "reports/render/RenderReportPages.h"
+#include "reports/render/ReportFont.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "ScreenSupport.h"
+#include "reports/app/ScreenSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,10 +14,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "AppResources.h"
+#include "reports/app/AppResources.h"
 
-#include "PrintPreviewFrm.h"
-#include "ReportTabs.h"
+#include "reports/app/PrintPreviewFrm.h"
+#include "reports/app/ReportTabs.h"
 
 using namespace Qt::Literals::StringLiterals;
 

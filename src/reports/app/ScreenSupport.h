@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "BuilderTypes.h"
+#include "reports/engine/BuilderTypes.h"
 
 class QAbstractButton;
 class QDate;

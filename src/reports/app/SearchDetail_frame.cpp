@@ -1,4 +1,4 @@
-#include "SearchDetail_frame.h"
+#include "reports/app/SearchDetail_frame.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,14 +19,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "MediumSelector.h"
-#include "Msg.h"
-#include "Receipts.h"
-#include "ReportTabs.h"
-#include "ScreenLimits.h"
-#include "ScreenSupport.h"
-#include "SearchRun.h"
-#include "TDF_Params_class.h"
+#include "reports/app/MediumSelector.h"
+#include "reports/app/ReportTabs.h"
+#include "reports/app/ScreenSupport.h"
+#include "reports/engine/Receipts.h"
+#include "reports/engine/ScreenLimits.h"
+#include "reports/engine/SearchRun.h"
+#include "shared/TDF_Params_class.h"
+#include "shared/ui/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
 

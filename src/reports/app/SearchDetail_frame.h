@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "SelectorScreen.h"
+#include "reports/app/SelectorScreen.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -1,4 +1,4 @@
-#include "SelectorScreen.h"
+#include "reports/app/SelectorScreen.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -6,10 +6,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "MediumSelector.h"
-#include "Msg.h"
-#include "ReportTabs.h"
-#include "ScreenSupport.h"
+#include "reports/app/MediumSelector.h"
+#include "reports/app/ReportTabs.h"
+#include "reports/app/ScreenSupport.h"
+#include "shared/ui/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportScreen.h"
+#include "reports/app/ReportScreen.h"
 
 class QCheckBox;
 class QHBoxLayout;

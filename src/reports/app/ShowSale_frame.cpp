@@ -1,4 +1,4 @@
-#include "ShowSale_frame.h"
+#include "reports/app/ShowSale_frame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,14 +12,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ArchiveScan.h"
-#include "MediumSelector.h"
-#include "Msg.h"
-#include "ReportTabs.h"
-#include "SalesBrowse.h"
-#include "ScreenLimits.h"
-#include "ScreenSupport.h"
-#include "TDF_Params_class.h"
+#include "reports/app/MediumSelector.h"
+#include "reports/app/ReportTabs.h"
+#include "reports/app/ScreenSupport.h"
+#include "reports/engine/SalesBrowse.h"
+#include "reports/engine/ScreenLimits.h"
+#include "shared/ArchiveScan.h"
+#include "shared/TDF_Params_class.h"
+#include "shared/ui/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SelectorScreen.h"
+#include "reports/app/SelectorScreen.h"
 
 class QCheckBox;
 class QComboBox;

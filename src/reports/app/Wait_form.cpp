@@ -1,4 +1,4 @@
-#include "Wait_form.h"
+#include "reports/app/Wait_form.h"
 
 #include <QGuiApplication>
 #include <QProgressBar>

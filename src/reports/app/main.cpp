@@ -1,11 +1,11 @@
 #include <QApplication>
 
-#include "AppError.h"
-#include "AppResources.h"
-#include "LumenoVersion.h"
-#include "Main_form.h"
-#include "Msg.h"
-#include "PrintPreviewFrm.h"
+#include "reports/app/AppResources.h"
+#include "reports/app/LumenoVersion.h"
+#include "reports/app/Main_form.h"
+#include "reports/app/PrintPreviewFrm.h"
+#include "shared/AppError.h"
+#include "shared/ui/Msg.h"
 
 int main(int argc, char **argv)
 {

@@ -1,9 +1,9 @@
-#include "CliArchive.h"
+#include "reports/cli/CliArchive.h"
 
 #include <QDir>
 
-#include "CliSupport.h"
-#include "ProjectUtils.h"
+#include "reports/cli/CliSupport.h"
+#include "shared/ArchiveLayout.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <QString>
 
-#include "ArchiveLayout.h"
-#include "MediaCatalogue.h"
+#include "reports/engine/MediaCatalogue.h"
+#include "shared/ArchiveLayout.h"
 
 class TCliParser;
 

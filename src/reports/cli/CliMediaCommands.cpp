@@ -1,13 +1,13 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "CliArchive.h"
-#include "CliCommands.h"
-#include "CliSupport.h"
-#include "MediumInfo.h"
-#include "ProjectUtils.h"
-#include "ReportFormat.h"
-#include "TDiskLabel_class.h"
+#include "reports/cli/CliArchive.h"
+#include "reports/cli/CliCommands.h"
+#include "reports/cli/CliSupport.h"
+#include "reports/engine/MediumInfo.h"
+#include "reports/engine/ReportFormat.h"
+#include "shared/ArchiveLayout.h"
+#include "shared/TDiskLabel_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,15 +1,17 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "CliArchive.h"
-#include "CliCommands.h"
-#include "CliSupport.h"
-#include "Clock.h"
-#include "PeriodicReport.h"
-#include "PeriodicReportMedia.h"
-#include "ProjectUtils.h"
-#include "TDiskLabel_class.h"
-#include "TotalReport.h"
+#include "reports/cli/CliArchive.h"
+#include "reports/cli/CliCommands.h"
+#include "reports/cli/CliSupport.h"
+#include "reports/engine/PeriodicReport.h"
+#include "reports/engine/PeriodicReportMedia.h"
+#include "reports/engine/TotalReport.h"
+#include "shared/ArchiveLayout.h"
+#include "shared/ArchiveScan.h"
+#include "shared/Clock.h"
+#include "shared/ProjectUtils.h"
+#include "shared/TDiskLabel_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

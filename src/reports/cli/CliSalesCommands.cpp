@@ -6,15 +6,15 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
-#include "CliArchive.h"
-#include "CliCommands.h"
-#include "CliSupport.h"
-#include "ProjectUtils.h"
-#include "Receipts.h"
-#include "ReportText.h"
-#include "SalesBrowse.h"
-#include "SearchRun.h"
-#include "TDiskLabel_class.h"
+#include "reports/cli/CliArchive.h"
+#include "reports/cli/CliCommands.h"
+#include "reports/cli/CliSupport.h"
+#include "reports/engine/Receipts.h"
+#include "reports/engine/ReportText.h"
+#include "reports/engine/SalesBrowse.h"
+#include "reports/engine/SearchRun.h"
+#include "shared/ArchiveScan.h"
+#include "shared/TDiskLabel_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "CliSupport.h"
+#include "reports/cli/CliSupport.h"
 
 #include <algorithm>
 #include <utility>
@@ -8,10 +8,10 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 
-#include "PainterCanvas.h"
-#include "ProjectUtils.h"
-#include "RenderReportPages.h"
-#include "ReportsFolder.h"
+#include "reports/engine/ReportsFolder.h"
+#include "reports/render/PainterCanvas.h"
+#include "reports/render/RenderReportPages.h"
+#include "shared/ProjectUtils.h"
 
 using namespace Qt::Literals::StringLiterals;
 

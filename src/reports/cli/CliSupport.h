@@ -11,9 +11,9 @@
 #include <QString>
 #include <QStringList>
 
-#include "AppError.h"
-#include "BuilderTypes.h"
-#include "TDF_Params_class.h"
+#include "reports/engine/BuilderTypes.h"
+#include "shared/AppError.h"
+#include "shared/TDF_Params_class.h"
 
 constexpr int ExitOk = 0;
 constexpr int ExitError = 1;

@@ -1,8 +1,8 @@
-#include "CliArchive.h"
-#include "CliCommands.h"
-#include "CliSupport.h"
-#include "MediumVerify.h"
-#include "TDiskLabel_class.h"
+#include "reports/cli/CliArchive.h"
+#include "reports/cli/CliCommands.h"
+#include "reports/cli/CliSupport.h"
+#include "reports/engine/MediumVerify.h"
+#include "shared/TDiskLabel_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,8 +1,8 @@
-#include "LumenoCli.h"
+#include "reports/cli/LumenoCli.h"
 
 #include <array>
 
-#include "CliCommands.h"
+#include "reports/cli/CliCommands.h"
 
 using namespace Qt::Literals::StringLiterals;
 

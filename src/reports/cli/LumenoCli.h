@@ -3,7 +3,7 @@
 #include <QIODevice>
 #include <QStringList>
 
-#include "CliSupport.h"
+#include "reports/cli/CliSupport.h"
 
 // Runs one command line of lumeno-cli (the arguments after the program name), writing the report
 // to out (UTF-8) and progress and errors to err. Returns the exit status: ExitOk, ExitError (one

@@ -1,4 +1,4 @@
-#include "TerminalIO.h"
+#include "reports/cli/TerminalIO.h"
 
 #include <fcntl.h>
 #include <io.h>

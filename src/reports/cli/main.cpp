@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QGuiApplication>
 
-#include "LumenoCli.h"
-#include "TerminalIO.h"
+#include "reports/cli/LumenoCli.h"
+#include "reports/cli/TerminalIO.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "DailyReport.h"
+#include "reports/engine/DailyReport.h"
 
-#include "AppError.h"
+#include "shared/AppError.h"
 
 using namespace Qt::Literals::StringLiterals;
 

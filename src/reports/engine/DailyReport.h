@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <QStringView>
 
-#include "ProjectTypes.h"
-#include "ReportText.h"
+#include "reports/engine/ProjectTypes.h"
+#include "reports/engine/ReportText.h"
 
 // The amount whose last character stands in the given column (from 1): digits read from right to
 // left, "," skipped, "-" negates, stopping at any other character; 0 past the end of the line.

@@ -1,13 +1,14 @@
-#include "MediaCatalogue.h"
+#include "reports/engine/MediaCatalogue.h"
 
 #include <algorithm>
 
 #include <QDir>
 #include <QRegularExpression>
 
-#include "ArchiveLayout.h"
-#include "ProjectUtils.h"
-#include "TDiskLabel_class.h"
+#include "shared/ArchiveLayout.h"
+#include "shared/ArchiveScan.h"
+#include "shared/ProjectUtils.h"
+#include "shared/TDiskLabel_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

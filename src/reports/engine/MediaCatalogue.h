@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <QStringView>
 
-#include "ArchiveScan.h"
-#include "Clock.h"
+#include "shared/ArchiveScan.h"
+#include "shared/Clock.h"
 
 class TDiskLabelList;
 

@@ -1,9 +1,9 @@
-#include "MediumInfo.h"
+#include "reports/engine/MediumInfo.h"
 
 #include <QLocale>
 
-#include "ReportFormat.h"
-#include "TDiskLabel_class.h"
+#include "reports/engine/ReportFormat.h"
+#include "shared/TDiskLabel_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

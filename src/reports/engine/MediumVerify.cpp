@@ -1,4 +1,4 @@
-#include "MediumVerify.h"
+#include "reports/engine/MediumVerify.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -10,12 +10,14 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "AppError.h"
-#include "ProjectUtils.h"
-#include "ReportFormat.h"
-#include "TBlowfish_cipher_class.h"
-#include "TDiskLabel_class.h"
-#include "TextReader.h"
+#include "reports/engine/ReportFormat.h"
+#include "shared/AppError.h"
+#include "shared/ArchiveLayout.h"
+#include "shared/ArchiveScan.h"
+#include "shared/ProjectUtils.h"
+#include "shared/TBlowfish_cipher_class.h"
+#include "shared/TDiskLabel_class.h"
+#include "shared/TextReader.h"
 
 using namespace Qt::Literals::StringLiterals;
 

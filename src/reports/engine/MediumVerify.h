@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "BuilderTypes.h"
+#include "reports/engine/BuilderTypes.h"
 
 class TDiskLabelList;
 

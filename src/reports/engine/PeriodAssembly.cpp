@@ -1,10 +1,10 @@
-#include "PeriodAssembly.h"
+#include "reports/engine/PeriodAssembly.h"
 
-#include "AppError.h"
-#include "Clock.h"
-#include "DailyReport.h"
-#include "ReportFormat.h"
-#include "TDiskLabel_class.h"
+#include "reports/engine/DailyReport.h"
+#include "reports/engine/ReportFormat.h"
+#include "shared/AppError.h"
+#include "shared/Clock.h"
+#include "shared/TDiskLabel_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

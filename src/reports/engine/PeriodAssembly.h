@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <QTime>
 
-#include "ProjectTypes.h"
-#include "ReportText.h"
+#include "reports/engine/ProjectTypes.h"
+#include "reports/engine/ReportText.h"
 
 class IClock;
 class TDiskLabel;

@@ -1,6 +1,6 @@
-#include "PeriodAssembly.h"
+#include "reports/engine/PeriodAssembly.h"
 
-#include "ReportFormat.h"
+#include "reports/engine/ReportFormat.h"
 
 using namespace Qt::Literals::StringLiterals;
 

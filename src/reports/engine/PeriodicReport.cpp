@@ -1,12 +1,12 @@
-#include "PeriodicReport.h"
+#include "reports/engine/PeriodicReport.h"
 
-#include "AppError.h"
-#include "ArchiveScan.h"
-#include "Clock.h"
-#include "DailyReport.h"
-#include "PeriodAssembly.h"
-#include "ReportFormat.h"
-#include "TDiskLabel_class.h"
+#include "reports/engine/DailyReport.h"
+#include "reports/engine/PeriodAssembly.h"
+#include "reports/engine/ReportFormat.h"
+#include "shared/AppError.h"
+#include "shared/ArchiveScan.h"
+#include "shared/Clock.h"
+#include "shared/TDiskLabel_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

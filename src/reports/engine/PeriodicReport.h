@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "BuilderTypes.h"
+#include "reports/engine/BuilderTypes.h"
 
 class IClock;
 class TDiskLabel;

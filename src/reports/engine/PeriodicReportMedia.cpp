@@ -1,13 +1,13 @@
-#include "PeriodicReportMedia.h"
+#include "reports/engine/PeriodicReportMedia.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "AppError.h"
-#include "ArchiveLayout.h"
-#include "ArchiveScan.h"
-#include "ProjectUtils.h"
-#include "TDiskLabel_class.h"
+#include "shared/AppError.h"
+#include "shared/ArchiveLayout.h"
+#include "shared/ArchiveScan.h"
+#include "shared/ProjectUtils.h"
+#include "shared/TDiskLabel_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

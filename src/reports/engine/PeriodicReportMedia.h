@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "PeriodicReport.h"
+#include "reports/engine/PeriodicReport.h"
 
 // The periodic report of the request over several media of its printer: media fromMedium to
 // request.MediumNumber, read from their folders under reportsDir in that order, each closing with

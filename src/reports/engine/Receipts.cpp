@@ -1,8 +1,8 @@
-#include "Receipts.h"
+#include "reports/engine/Receipts.h"
 
 #include <QHash>
 
-#include "DailyReport.h"
+#include "reports/engine/DailyReport.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -4,8 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "ProjectTypes.h"
-#include "ReportText.h"
+#include "reports/engine/ProjectTypes.h"
+#include "reports/engine/ReportText.h"
 
 // The name as the printer's goods database holds it: only BS , . / 0-9 A-Z \ and the Polish
 // capitals, without spaces, upper-cased ('Chleb żytni (500g)' gives 'CHLEBŻYTNI500G').

@@ -1,9 +1,9 @@
-#include "ReportFormat.h"
+#include "reports/engine/ReportFormat.h"
 
 #include <QDate>
 #include <QLocale>
 
-#include "ProjectTypes.h"
+#include "reports/engine/ProjectTypes.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "ReportText.h"
+#include "reports/engine/ReportText.h"
 
 #include <algorithm>
 #include <array>
@@ -7,9 +7,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "AppError.h"
-#include "CodePage.h"
-#include "TextReader.h"
+#include "shared/AppError.h"
+#include "shared/CodePage.h"
+#include "shared/TextReader.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>

@@ -1,9 +1,9 @@
-#include "ReportsFolder.h"
+#include "reports/engine/ReportsFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "AppError.h"
+#include "shared/AppError.h"
 
 using namespace Qt::Literals::StringLiterals;
 

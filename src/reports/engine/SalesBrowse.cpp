@@ -1,13 +1,13 @@
-#include "SalesBrowse.h"
+#include "reports/engine/SalesBrowse.h"
 
 #include <algorithm>
 
 #include <QFileInfo>
 
-#include "ArchiveScan.h"
-#include "ProjectTypes.h"
-#include "Receipts.h"
-#include "ReportText.h"
+#include "reports/engine/ProjectTypes.h"
+#include "reports/engine/Receipts.h"
+#include "reports/engine/ReportText.h"
+#include "shared/ArchiveScan.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "BuilderTypes.h"
+#include "reports/engine/BuilderTypes.h"
 
 // The receipt numbers offered for a report file: every number from its first to its last
 // receipt, as decimal text; empty when it has none. Throws TAppError naming an unreadable file.

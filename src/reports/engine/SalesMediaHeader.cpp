@@ -1,7 +1,7 @@
-#include "SalesSearch.h"
+#include "reports/engine/SalesSearch.h"
 
-#include "ReportFormat.h"
-#include "TDiskLabel_class.h"
+#include "reports/engine/ReportFormat.h"
+#include "shared/TDiskLabel_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,14 +1,14 @@
-#include "SalesSearch.h"
+#include "reports/engine/SalesSearch.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-#include "AppError.h"
-#include "DailyReport.h"
-#include "ProjectTypes.h"
-#include "Receipts.h"
-#include "TDiskLabel_class.h"
+#include "reports/engine/DailyReport.h"
+#include "reports/engine/ProjectTypes.h"
+#include "reports/engine/Receipts.h"
+#include "shared/AppError.h"
+#include "shared/TDiskLabel_class.h"
 
 using namespace Qt::Literals::StringLiterals;
 

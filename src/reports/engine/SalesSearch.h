@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "ReportText.h"
+#include "reports/engine/ReportText.h"
 
 class TDiskLabelList;
 

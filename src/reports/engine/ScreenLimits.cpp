@@ -1,6 +1,6 @@
-#include "ScreenLimits.h"
+#include "reports/engine/ScreenLimits.h"
 
-#include "AppError.h"
+#include "shared/AppError.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,13 +1,13 @@
-#include "SearchRun.h"
+#include "reports/engine/SearchRun.h"
 
 #include <algorithm>
 
 #include <QScopeGuard>
 
-#include "ArchiveScan.h"
-#include "Receipts.h"
-#include "ReportFormat.h"
-#include "ReportText.h"
+#include "reports/engine/Receipts.h"
+#include "reports/engine/ReportFormat.h"
+#include "reports/engine/ReportText.h"
+#include "shared/ArchiveScan.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "BuilderTypes.h"
-#include "SalesSearch.h"
+#include "reports/engine/BuilderTypes.h"
+#include "reports/engine/SalesSearch.h"
 
 class TDiskLabelList;
 

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "BuilderTypes.h"
-#include "PeriodAssembly.h"
+#include "reports/engine/BuilderTypes.h"
+#include "reports/engine/PeriodAssembly.h"
 
 class IClock;
 class TDiskLabelList;

@@ -1,4 +1,4 @@
-#include "PainterCanvas.h"
+#include "reports/render/PainterCanvas.h"
 
 #include <cmath>
 
@@ -8,8 +8,8 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
-#include "AppError.h"
-#include "ReportFont.h"
+#include "reports/render/ReportFont.h"
+#include "shared/AppError.h"
 
 using namespace Qt::Literals::StringLiterals;
 

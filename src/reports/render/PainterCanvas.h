@@ -5,9 +5,9 @@
 #include <QPainter>
 #include <QRawFont>
 
-#include "ReportCanvas.h"
-#include "ReportDocument.h"
-#include "SafeOutputFile.h"
+#include "reports/render/ReportCanvas.h"
+#include "reports/render/ReportDocument.h"
+#include "reports/render/SafeOutputFile.h"
 
 class QPagedPaintDevice;
 class QPdfWriter;

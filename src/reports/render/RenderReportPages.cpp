@@ -1,7 +1,7 @@
-#include "RenderReportPages.h"
+#include "reports/render/RenderReportPages.h"
 
-#include "ReportCanvas.h"
-#include "ReportFont.h"
+#include "reports/render/ReportCanvas.h"
+#include "reports/render/ReportFont.h"
 
 using namespace Qt::Literals::StringLiterals;
 

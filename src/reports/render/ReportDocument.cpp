@@ -1,10 +1,10 @@
-#include "ReportDocument.h"
+#include "reports/render/ReportDocument.h"
 
 #include <cmath>
 
 #include <QPainter>
 
-#include "ReportFont.h"
+#include "reports/render/ReportFont.h"
 
 void PaintReportPage(QPainter &painter, const TReportDocument &doc, int pageIndex)
 {

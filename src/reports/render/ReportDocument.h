@@ -6,7 +6,7 @@
 #include <QSize>
 #include <QString>
 
-#include "ReportCanvas.h"
+#include "reports/render/ReportCanvas.h"
 
 class QPainter;
 

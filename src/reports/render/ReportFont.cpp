@@ -1,9 +1,9 @@
-#include "ReportFont.h"
+#include "reports/render/ReportFont.h"
 
 #include <QFontDatabase>
 #include <QStringList>
 
-#include "ReportCanvas.h"
+#include "reports/render/ReportCanvas.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,11 +1,11 @@
-#include "SafeOutputFile.h"
+#include "reports/render/SafeOutputFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "AppError.h"
+#include "shared/AppError.h"
 
 using namespace Qt::Literals::StringLiterals;
 

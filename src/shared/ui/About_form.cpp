@@ -1,4 +1,4 @@
-#include "About_form.h"
+#include "shared/ui/About_form.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -8,9 +8,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-#include "Clock.h"
-#include "HelpOpener.h"
-#include "UiFont.h"
+#include "shared/Clock.h"
+#include "shared/ui/HelpOpener.h"
+#include "shared/ui/UiFont.h"
 
 using namespace Qt::Literals::StringLiterals;
 

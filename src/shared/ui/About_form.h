@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QIcon>
 
-#include "VersionInfo.h"
+#include "shared/ui/VersionInfo.h"
 
 class IClock;
 class QGroupBox;

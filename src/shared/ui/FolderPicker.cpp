@@ -1,4 +1,4 @@
-#include "FolderPicker.h"
+#include "shared/ui/FolderPicker.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,11 +1,11 @@
-#include "HelpOpener.h"
+#include "shared/ui/HelpOpener.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 
-#include "AppError.h"
+#include "shared/AppError.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,8 +1,8 @@
-#include "Msg.h"
+#include "shared/ui/Msg.h"
 
 #include <QApplication>
 
-#include "AppError.h"
+#include "shared/AppError.h"
 
 namespace TMsg {
 namespace {

@@ -1,4 +1,4 @@
-#include "UiFont.h"
+#include "shared/ui/UiFont.h"
 
 #include <QStringList>
 

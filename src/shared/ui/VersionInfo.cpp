@@ -1,4 +1,4 @@
-#include "VersionInfo.h"
+#include "shared/ui/VersionInfo.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 
-#include "AppError.h"
-#include "SampleArchive.h"
+#include "sample-archive/SampleArchive.h"
+#include "shared/AppError.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -13,12 +13,12 @@
 #define fileno _fileno
 #endif
 
-#include "AppError.h"
-#include "PrinterFrames.h"
-#include "PrinterPort.h"
-#include "PrinterProbe.h"
-#include "PrinterSession.h"
-#include "TDF_Params_class.h"
+#include "shared/AppError.h"
+#include "shared/TDF_Params_class.h"
+#include "tervio-sim/PrinterFrames.h"
+#include "tervio-sim/PrinterPort.h"
+#include "tervio-sim/PrinterProbe.h"
+#include "tervio-sim/PrinterSession.h"
 
 using namespace Qt::Literals::StringLiterals;
 

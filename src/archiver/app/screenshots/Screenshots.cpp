@@ -15,14 +15,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "About_form.h"
-#include "ArchMain_form.h"
-#include "ArchOptions_form.h"
-#include "CopyCard_form.h"
-#include "CopyDisk_form.h"
-#include "SarvikVersion.h"
-#include "TDF_Params_class.h"
-#include "TrayIcons.h"
+#include "archiver/app/ArchMain_form.h"
+#include "archiver/app/ArchOptions_form.h"
+#include "archiver/app/CopyCard_form.h"
+#include "archiver/app/CopyDisk_form.h"
+#include "archiver/app/SarvikVersion.h"
+#include "archiver/app/TrayIcons.h"
+#include "shared/TDF_Params_class.h"
+#include "shared/ui/About_form.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -7,15 +7,15 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "About_form.h"
-#include "AppResources.h"
-#include "LumenoVersion.h"
-#include "Main_form.h"
-#include "PainterCanvas.h"
-#include "RenderReportPages.h"
-#include "PrintPreviewFrm.h"
-#include "ReportTabs.h"
-#include "Wait_form.h"
+#include "reports/app/AppResources.h"
+#include "reports/app/LumenoVersion.h"
+#include "reports/app/Main_form.h"
+#include "reports/app/PrintPreviewFrm.h"
+#include "reports/app/ReportTabs.h"
+#include "reports/app/Wait_form.h"
+#include "reports/render/PainterCanvas.h"
+#include "reports/render/RenderReportPages.h"
+#include "shared/ui/About_form.h"
 
 using namespace Qt::Literals::StringLiterals;
 
