@@ -13,7 +13,6 @@
 #include "archiver/app/SarvikVersion.h"
 #include "archiver/app/Status_form.h"
 #include "archiver/app/TrayIcons.h"
-#include "archiver/link/ArchiverInstance.h"
 #include "archiver/link/TDF_Arhiver_class.h"
 #include "archiver/link/TSerialLink.h"
 #include "shared/ui/About_form.h"
@@ -167,7 +166,8 @@ void TfrmMain::ShowStatus()
     if (fPlace->Place() == TStatusPlace::Window)
         fStatusWindow->Present();
     else
-        trayIcon->showMessage(SarvikVersionInfo().ProductName, QString::fromUtf16(ArchiverAlreadyRunning));
+        trayIcon->showMessage(SarvikVersionInfo().ProductName,
+                              u"Program już działa. Jego menu otworzysz prawym przyciskiem myszy na tej ikonie."_s);
 }
 
 void TfrmMain::Pomoc1Click()

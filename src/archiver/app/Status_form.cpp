@@ -1,5 +1,7 @@
 #include "archiver/app/Status_form.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QIcon>
@@ -15,6 +17,8 @@ namespace {
 
 constexpr int PictureSize = 32;
 constexpr int TextWidth = 300;
+// Room a title bar takes beside the caption for its buttons.
+constexpr int TitleBarButtons = 120;
 
 } // namespace
 
@@ -37,7 +41,9 @@ TfrmStatus::TfrmStatus(QMenu *menu, QWidget *parent)
     lbDetails = new QLabel(this);
     lbDetails->setObjectName(u"lbDetails"_s);
     lbDetails->setWordWrap(true);
-    lbDetails->setFixedWidth(TextWidth);
+    // Wide enough for the whole caption in the title bar: it names the program.
+    const int captionWidth = fontMetrics().horizontalAdvance(windowTitle()) + TitleBarButtons - PictureSize;
+    lbDetails->setFixedWidth(std::max(TextWidth, captionWidth));
     btnMenu = new QPushButton(u"&Menu"_s, this);
     btnMenu->setObjectName(u"btnMenu"_s);
     btnMenu->setMenu(fMenu);
