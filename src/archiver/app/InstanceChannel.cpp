@@ -66,7 +66,8 @@ void TInstanceChannel::Serve(QLocalSocket *peer)
 QString TInstanceChannel::DefaultName()
 {
 #ifdef Q_OS_WIN
-    const QString user = qEnvironmentVariable("USERDOMAIN") + u'\\' + qEnvironmentVariable("USERNAME");
+    // A pipe's name may hold anything but a backslash.
+    const QString user = qEnvironmentVariable("USERNAME") + u'@' + qEnvironmentVariable("USERDOMAIN");
 #else
     const QString user = QString::number(::geteuid());
 #endif
