@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -172,6 +173,9 @@ TEST_F(InstanceChannelTest, SecondStartBringsTheRunningWindowForward)
     TInstanceChannel channel(fName);
     QObject::connect(&channel, &TInstanceChannel::ShowRequested, form.get(), &TfrmMain::ShowStatus);
     ASSERT_TRUE(channel.Listen());
+    const QFile::Permissions othersMay = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                         | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFileInfo(fName).permissions() & othersMay, QFile::Permissions()) << "only the user may ask";
 
     EXPECT_TRUE(AskToShow());
     EXPECT_TRUE(form->StatusWindow()->isVisible());
