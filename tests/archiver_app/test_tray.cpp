@@ -67,7 +67,10 @@ protected:
     }
 
     // These tests run on a desktop with a notification area.
-    std::unique_ptr<TfrmMain> Start() { return std::make_unique<TfrmMain>(fSettings.Env(), TArchiverEnv{}, [] { return true; }); }
+    std::unique_ptr<TfrmMain> Start()
+    {
+        return std::make_unique<TfrmMain>(fSettings.Env(), TArchiverEnv{}, [] { return true; });
+    }
 
     QAction *Item(TfrmMain &form, const QString &name)
     {
