@@ -50,7 +50,7 @@ if(PELVARO_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
-        "libqt6core6, libqt6gui6, libqt6widgets6, libqt6printsupport6, libqt6serialport6, qt6-qpa-plugins")
+        "libqt6core6, libqt6gui6, libqt6widgets6, libqt6network6, libqt6printsupport6, libqt6serialport6, qt6-qpa-plugins")
 endif()
 # Report pages use a Courier New compatible font when one is installed.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")

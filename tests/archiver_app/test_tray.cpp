@@ -66,7 +66,11 @@ protected:
         QApplication::setWindowIcon(DrawProgramIcon());
     }
 
-    std::unique_ptr<TfrmMain> Start() { return std::make_unique<TfrmMain>(fSettings.Env()); }
+    // These tests run on a desktop with a notification area.
+    std::unique_ptr<TfrmMain> Start()
+    {
+        return std::make_unique<TfrmMain>(fSettings.Env(), TArchiverEnv{}, [] { return true; });
+    }
 
     QAction *Item(TfrmMain &form, const QString &name)
     {

@@ -11,6 +11,7 @@
 #include "archiver/app/CopyDisk_form.h"
 #include "archiver/app/ProcessPriority.h"
 #include "archiver/app/SarvikVersion.h"
+#include "archiver/app/Status_form.h"
 #include "archiver/app/TrayIcons.h"
 #include "archiver/link/TDF_Arhiver_class.h"
 #include "archiver/link/TSerialLink.h"
@@ -26,7 +27,8 @@ constexpr int AboutIconSize = 128;
 
 } // namespace
 
-TfrmMain::TfrmMain(TParamsEnvironment paramsEnv, TArchiverEnv archiverEnv, QWidget *parent)
+TfrmMain::TfrmMain(TParamsEnvironment paramsEnv, TArchiverEnv archiverEnv, TStatusPlaceCore::TTrayProbe trayProbe,
+                   QWidget *parent)
     : QWidget(parent), fParamsEnv(std::move(paramsEnv)), fArchiverEnv(std::move(archiverEnv))
 {
     setObjectName(u"frmMain"_s);
@@ -36,8 +38,12 @@ TfrmMain::TfrmMain(TParamsEnvironment paramsEnv, TArchiverEnv archiverEnv, QWidg
     trayIcon = new QSystemTrayIcon(this);
     trayIcon->setObjectName(u"trayIcon"_s);
     trayIcon->setContextMenu(trayPopup);
+    // A window of its own, not a child: a desktop lists and restores only windows without an owner.
+    fStatusWindow = std::make_unique<TfrmStatus>(trayPopup);
+    fPlace = new TStatusPlaceCore(std::move(trayProbe), this);
+    connect(fPlace, &TStatusPlaceCore::PlaceChanged, this, &TfrmMain::MoveTo);
     FormCreate();
-    trayIcon->show();
+    MoveTo(fPlace->Place());
 }
 
 TfrmMain::~TfrmMain()
@@ -135,10 +141,33 @@ void TfrmMain::UpdateStatusIcon()
 {
     const bool open = fArch && fArch->IsPortOpen();
     const int index = StatusIconIndex(open, open && fArch->IsReport(), open && fArch->IsConnected());
+    fStatusWindow->ShowState(imlTrayIcons[size_t(index)], StatusText(index),
+                             fParams ? StatusDetails(index, fParams->ComPort(), fParams->ComPortError()) : QString());
     if (index == fStatusIndex)
         return;
     fStatusIndex = index;
     trayIcon->setIcon(imlTrayIcons[size_t(index)]);
+}
+
+void TfrmMain::MoveTo(TStatusPlace place)
+{
+    // A dialog opened from the menu stays; only where the state is shown changes.
+    if (place == TStatusPlace::Tray) {
+        fStatusWindow->hide();
+        trayIcon->show();
+    } else {
+        trayIcon->hide();
+        fStatusWindow->Present();
+    }
+}
+
+void TfrmMain::ShowStatus()
+{
+    if (fPlace->Place() == TStatusPlace::Window)
+        fStatusWindow->Present();
+    else
+        trayIcon->showMessage(SarvikVersionInfo().ProductName,
+                              u"Program już działa. Jego menu otworzysz prawym przyciskiem myszy na tej ikonie."_s);
 }
 
 void TfrmMain::Pomoc1Click()
@@ -193,6 +222,7 @@ void TfrmMain::SkopiujkartSDnadysk1Click()
 void TfrmMain::mm_CloseClick()
 {
     CloseDialogs();
+    fStatusWindow->CloseForGood();
     close();
     FormDestroy();
     QCoreApplication::quit();

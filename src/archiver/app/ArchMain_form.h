@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QWidget>
 
+#include "archiver/app/StatusPlace.h"
 #include "archiver/link/ArchiverEnv.h"
 #include "shared/TDF_Params_class.h"
 
@@ -15,15 +16,18 @@ class QActionGroup;
 class QMenu;
 class QSystemTrayIcon;
 class TSerialLink;
+class TfrmStatus;
 
 // The archiver's hidden main window: owns the settings and the archiver, and shows the link's
-// state in the notification area, whose menu opens the program's dialogs.
+// state in the notification area, whose menu opens the program's dialogs. A desktop without a
+// notification area gets the status window with the same picture and menu instead.
 class TfrmMain : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TfrmMain(TParamsEnvironment paramsEnv = {}, TArchiverEnv archiverEnv = {}, QWidget *parent = nullptr);
+    explicit TfrmMain(TParamsEnvironment paramsEnv = {}, TArchiverEnv archiverEnv = {},
+                      TStatusPlaceCore::TTrayProbe trayProbe = {}, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     QMenu *TrayPopup() const { return trayPopup; }
@@ -31,12 +35,18 @@ public:
     int StatusIndex() const { return fStatusIndex; }
     TDF_Params *Params() const { return fParams.get(); }
     TSerialLink *Archiver() const { return fArch.get(); }
+    TfrmStatus *StatusWindow() const { return fStatusWindow.get(); }
+    TStatusPlaceCore *StatusPlace() const { return fPlace; }
 
     // The desktop session ends: frees the archiver, then the settings, and closes the program.
     void EndSession();
     void UpdateStatusIcon();
+    // Another start of the program asked for it: the status window comes forward, or the tray
+    // icon says that the program runs.
+    void ShowStatus();
 
 private:
+    void MoveTo(TStatusPlace place);
     void FormCreate();
     void FormDestroy();
     void BuildMenu();
@@ -55,6 +65,8 @@ private:
     std::unique_ptr<TDF_Params> fParams;
     std::unique_ptr<TSerialLink> fArch;
     int fStatusIndex = -1;
+    TStatusPlaceCore *fPlace = nullptr;
+    std::unique_ptr<TfrmStatus> fStatusWindow;
 
     QSystemTrayIcon *trayIcon = nullptr;
     std::array<QIcon, 4> imlTrayIcons;

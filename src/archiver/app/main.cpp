@@ -1,12 +1,13 @@
-// Sarvik: the archiver in the notification area. One runs per computer, and none beside a sarvikd
-// on the same settings; a second start says so and ends without touching the port.
+// Sarvik: the archiver in the notification area (or in its status window on a desktop without
+// one). One runs per computer, and none beside a sarvikd on the same settings; a second start of
+// the same user brings the running one forward, any other says so; both end without the port.
 
 #include <QApplication>
 #include <QSessionManager>
-#include <QSystemTrayIcon>
 
 #include "archiver/app/ArchMain_form.h"
 #include "archiver/app/EndSignals.h"
+#include "archiver/app/InstanceChannel.h"
 #include "archiver/app/SarvikVersion.h"
 #include "archiver/app/TrayIcons.h"
 #include "archiver/link/ArchiverInstance.h"
@@ -28,7 +29,8 @@ int main(int argc, char **argv)
 
     TArchiverInstance instance(TArchiverInstance::TScope::Machine, DefaultSettingsName());
     if (!instance.TryLock()) {
-        TMsg::Error(instance.AlreadyRunning());
+        if (!AskRunningInstanceToShow())
+            TMsg::Error(instance.AlreadyRunning());
         return 1;
     }
 
@@ -37,8 +39,10 @@ int main(int argc, char **argv)
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &main,
                          [&main](QSessionManager &) { main.EndSession(); }, Qt::DirectConnection);
         WatchEndSignals(&main, [&main] { main.EndSession(); });
-        if (!QSystemTrayIcon::isSystemTrayAvailable())
-            qWarning("Sarvik: brak obszaru powiadomień; program archiwizuje bez ikony.");
+        TInstanceChannel channel;
+        QObject::connect(&channel, &TInstanceChannel::ShowRequested, &main, &TfrmMain::ShowStatus);
+        if (!channel.Listen())
+            qWarning("Sarvik: drugie uruchomienie nie przywoła tego programu (brak kanału).");
         return app.exec();
     } catch (const std::exception &e) {
         TMsg::ShowError(e);

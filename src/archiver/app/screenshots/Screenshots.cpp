@@ -20,6 +20,7 @@
 #include "archiver/app/CopyCard_form.h"
 #include "archiver/app/CopyDisk_form.h"
 #include "archiver/app/SarvikVersion.h"
+#include "archiver/app/Status_form.h"
 #include "archiver/app/TrayIcons.h"
 #include "shared/TDF_Params_class.h"
 #include "shared/ui/About_form.h"
@@ -125,6 +126,11 @@ int main(int argc, char **argv)
     TfrmMain tray({[ini] { return std::make_unique<QSettings>(ini, QSettings::IniFormat); }, nullptr, {}});
     tray.TrayPopup()->popup(QPoint(100, 100));
     Save(*tray.TrayPopup(), u"tray-menu"_s);
+
+    // The same program on a desktop without a notification area.
+    TfrmMain windowed({[ini] { return std::make_unique<QSettings>(ini, QSettings::IniFormat); }, nullptr, {}},
+                      TArchiverEnv{}, [] { return false; });
+    Save(*windowed.StatusWindow(), u"status-window"_s);
 
     SaveStatusIcons();
     return 0;
