@@ -6,9 +6,9 @@
 #include <QSystemTrayIcon>
 
 #include "archiver/app/ArchMain_form.h"
-#include "archiver/app/EndSignals.h"
 #include "archiver/app/SarvikVersion.h"
 #include "archiver/app/TrayIcons.h"
+#include "archiver/copy/EndSignals.h"
 #include "archiver/link/ArchiverInstance.h"
 #include "shared/TDF_Params_class.h"
 #include "shared/ui/Msg.h"
