@@ -177,7 +177,7 @@ TEST_F(DigestFileTest, SealCheckTellsAChangeFromAForeignKey)
 namespace {
 
 // A medium folder with report copies in date folders, as FindReportFiles lists them.
-class DiskKeyTest : public ::testing::Test
+class DiskKeyComputation : public ::testing::Test
 {
 protected:
     QString Copy(int number, const QString &date, const QByteArray &text)
@@ -197,7 +197,7 @@ protected:
 
 } // namespace
 
-TEST_F(DiskKeyTest, KeyIsTheDigestOfTheCopyDigestsInNumberOrder)
+TEST_F(DiskKeyComputation, KeyIsTheDigestOfTheCopyDigestsInNumberOrder)
 {
     Copy(7, u"2012/03/05"_s, "day seven");
     Copy(8, u"2012/03/06"_s, "day eight");
@@ -217,7 +217,7 @@ TEST_F(DiskKeyTest, KeyIsTheDigestOfTheCopyDigestsInNumberOrder)
 }
 
 // The copies FindReportFiles keeps: those of the date range, of one name the latest.
-TEST_F(DiskKeyTest, CopiesAreTakenFromTheDateRangeOnePerNumber)
+TEST_F(DiskKeyComputation, CopiesAreTakenFromTheDateRangeOnePerNumber)
 {
     Copy(1, u"2012/02/29"_s, "before the range");
     Copy(2, u"2012/03/05"_s, "older copy of 2");
@@ -228,7 +228,7 @@ TEST_F(DiskKeyTest, CopiesAreTakenFromTheDateRangeOnePerNumber)
     EXPECT_EQ(QDir::cleanPath(copies.at(2)).toStdString(), QDir::cleanPath(latest).toStdString());
 }
 
-TEST_F(DiskKeyTest, EndsAtAMissingCopyOrWhereTheDigestStops)
+TEST_F(DiskKeyComputation, EndsAtAMissingCopyOrWhereTheDigestStops)
 {
     Copy(1, u"2012/03/05"_s, "one");
     Copy(3, u"2012/03/07"_s, "three");
