@@ -1,6 +1,7 @@
 #include "shared/DigestSeal.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QByteArray>
 #include <QCryptographicHash>
