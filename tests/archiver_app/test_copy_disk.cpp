@@ -10,9 +10,9 @@
 #include <QToolButton>
 
 #include "AppFixture.h"
-#include "archiver/app/CardCopy.h"
 #include "archiver/app/CopyDisk_form.h"
-#include "archiver/app/MediumCopy.h"
+#include "archiver/copy/CardCopy.h"
+#include "archiver/copy/MediumCopy.h"
 #include "shared/ui/FolderPicker.h"
 #include "TestSupport.h"
 

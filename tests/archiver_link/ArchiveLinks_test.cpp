@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "shared/DigestSeal.h"
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;

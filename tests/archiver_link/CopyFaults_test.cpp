@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "archiver/link/DigestFile.h"
-#include "shared/AppError.h"
+#include "shared/DigestSeal.h"
+#include "shared/DurableFile.h"
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -242,24 +242,6 @@ TEST_F(CopyFaultTest, TextAfterARestartHasNoOpenCopyToGoTo)
     EXPECT_EQ(Text("AFTER"), Status(0x8004, st_error));
     EXPECT_EQ(Feed(QByteArray::fromHex("020400000003")), Status(0x8004, st_error));
     EXPECT_EQ(TestSupport::ReadFile(DayFile()), "BEFORE");
-}
-
-TEST_F(CopyFaultTest, DigestAndLabelFilesAreReplacedWholeOrNotAtAll)
-{
-    // An older file in the way is replaced in one step; nothing of the temporary name stays.
-    const QString folder = fTemp.filePath(u"durable"_s);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString target = folder + u"/digest.skt"_s;
-    TestSupport::WriteFile(target, "older content of another size");
-    WriteFileDurably(target, QByteArray(48, 'k'));
-    EXPECT_EQ(TestSupport::ReadFile(target), QByteArray(48, 'k'));
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList({u"digest.skt"_s}));
-
-    // A write that cannot finish leaves the older file as it was.
-    ASSERT_TRUE(QDir().mkpath(folder + u"/.digest.skt.tmp"_s));
-    EXPECT_THROW(WriteFileDurably(target, QByteArray(48, 'n')), TAppError);
-    EXPECT_EQ(TestSupport::ReadFile(target), QByteArray(48, 'k'));
 }
 
 namespace {

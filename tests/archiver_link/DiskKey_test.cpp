@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "shared/DigestSeal.h"
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;

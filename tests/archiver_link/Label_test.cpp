@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include "shared/DigestSeal.h"
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;

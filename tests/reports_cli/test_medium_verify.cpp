@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QSettings>
 
-#include "archiver/link/DigestFile.h"
 #include "archiver/link/TThreadFunc.h"
 #include "CliFixture.h"
 #include "shared/ArchiveLayout.h"
+#include "shared/DigestSeal.h"
 #include "shared/TDF_Params_class.h"
 #include "TestSupport.h"
 

@@ -7,10 +7,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "archiver/app/CardCopy.h"
 #include "archiver/app/DialogSupport.h"
 #include "archiver/app/SarvikVersion.h"
 #include "archiver/app/TrayIcons.h"
+#include "archiver/copy/CardCopy.h"
 #include "shared/TDF_Params_class.h"
 #include "shared/ui/HelpOpener.h"
 #include "shared/ui/Msg.h"

@@ -6,7 +6,7 @@
 #include <QIcon>
 #include <QMap>
 
-#include "archiver/app/RemovableDrives.h"
+#include "archiver/copy/RemovableDrives.h"
 #include "archiver/link/ArchiverEnv.h"
 
 class QComboBox;

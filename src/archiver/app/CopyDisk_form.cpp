@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 
 #include "archiver/app/DialogSupport.h"
-#include "archiver/app/MediumCopy.h"
 #include "archiver/app/SarvikVersion.h"
+#include "archiver/copy/MediumCopy.h"
 #include "shared/ProjectUtils.h"
 #include "shared/TDF_Params_class.h"
 #include "shared/ui/FolderPicker.h"

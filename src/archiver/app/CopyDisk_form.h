@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
-#include "archiver/app/FolderTree.h"
+#include "archiver/copy/FolderTree.h"
 #include "archiver/link/ArchiverEnv.h"
 
 class QComboBox;

@@ -6,10 +6,10 @@
 #include <QSessionManager>
 
 #include "archiver/app/ArchMain_form.h"
-#include "archiver/app/EndSignals.h"
 #include "archiver/app/InstanceChannel.h"
 #include "archiver/app/SarvikVersion.h"
 #include "archiver/app/TrayIcons.h"
+#include "archiver/copy/EndSignals.h"
 #include "archiver/link/ArchiverInstance.h"
 #include "shared/TDF_Params_class.h"
 #include "shared/ui/Msg.h"

@@ -2,19 +2,11 @@
 // the tray program (PELVARO_SETTINGS names the INI file elsewhere than Windows). One runs per
 // settings file, so a host with several printers runs one per printer, each on its own file.
 
-#include <csignal>
 #include <memory>
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
-
+#include "archiver/copy/EndSignals.h"
 #include "archiver/daemon/DaemonLog.h"
 #include "archiver/link/ArchiverInstance.h"
 #include "archiver/link/TSerialLink.h"
@@ -24,46 +16,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-#ifdef Q_OS_WIN
-BOOL WINAPI OnConsoleStop(DWORD)
-{
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
-    return TRUE;
-}
-
-bool WatchStopSignals(QCoreApplication &)
-{
-    return SetConsoleCtrlHandler(OnConsoleStop, TRUE) != 0;
-}
-#else
-int gSignalPipe[2] = {-1, -1};
-
-void OnStopSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(gSignalPipe[0], &byte, 1);
-}
-
-// SIGINT and SIGTERM end the event loop through a socket the loop watches.
-bool WatchStopSignals(QCoreApplication &app)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalPipe) != 0)
-        return false;
-    auto *notifier = new QSocketNotifier(gSignalPipe[1], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
-        notifier->setEnabled(false);
-        char byte = 0;
-        [[maybe_unused]] const auto got = ::read(gSignalPipe[1], &byte, 1);
-        QCoreApplication::quit();
-    });
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
-}
-#endif
 
 constexpr int ExitAlreadyRunning = 3;
 constexpr int ExitNoKey = 2;
@@ -81,7 +33,7 @@ int main(int argc, char **argv)
         TDaemonLog::Line(instance.AlreadyRunning());
         return ExitAlreadyRunning;
     }
-    if (!WatchStopSignals(app)) {
+    if (!WatchEndSignals(&app, &QCoreApplication::quit, TEndRequests::Service)) {
         TDaemonLog::Line(u"Nie można obsłużyć sygnałów zakończenia."_s);
         return ExitError;
     }

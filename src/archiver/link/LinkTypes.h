@@ -49,9 +49,6 @@ constexpr int ResultBadTask = 9999;
 
 // Printer unique number: 12 characters in a 13-byte zero-terminated field.
 constexpr int CashRegisterField = 13;
-constexpr int EncodedKeySize = 24;
-constexpr int Sha1Size = 20;
-constexpr int DigestFileSize = 48;
 constexpr int LabelNameField = 17;
 
 // A date on the wire and in the task records: year (16-bit), month, day.

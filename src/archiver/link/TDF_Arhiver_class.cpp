@@ -5,11 +5,11 @@
 
 #include <QThread>
 
-#include "archiver/link/DigestFile.h"
 #include "archiver/link/TThreadFunc.h"
 #include "shared/AppError.h"
 #include "shared/Checksum.h"
 #include "shared/Clock.h"
+#include "shared/DurableFile.h"
 #include "shared/TDF_Params_class.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -3,12 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "archiver/link/DigestFile.h"
 #include "archiver/link/TThreadFunc.h"
 #include "shared/AppError.h"
 #include "shared/ArchiveGuard.h"
 #include "shared/ArchiveLayout.h"
 #include "shared/ArchiveScan.h"
+#include "shared/DigestSeal.h"
 #include "shared/TDF_Params_class.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -7,6 +7,7 @@
 #include "shared/AppError.h"
 #include "shared/ArchiveGuard.h"
 #include "shared/ArchiveLayout.h"
+#include "shared/DigestSeal.h"
 #include "shared/TDF_Params_class.h"
 
 using namespace Qt::Literals::StringLiterals;

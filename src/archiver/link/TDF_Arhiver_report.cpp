@@ -3,11 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "archiver/link/DigestFile.h"
 #include "archiver/link/TThreadFunc.h"
 #include "shared/AppError.h"
 #include "shared/ArchiveGuard.h"
 #include "shared/ArchiveLayout.h"
+#include "shared/DigestSeal.h"
+#include "shared/DurableFile.h"
 #include "shared/TDF_Params_class.h"
 
 using namespace Qt::Literals::StringLiterals;

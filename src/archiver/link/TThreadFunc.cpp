@@ -1,17 +1,18 @@
 #include "archiver/link/TThreadFunc.h"
 
 #include <algorithm>
-#include <map>
+#include <optional>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "archiver/link/DigestFile.h"
 #include "shared/AppError.h"
 #include "shared/ArchiveGuard.h"
 #include "shared/ArchiveLayout.h"
-#include "shared/ArchiveScan.h"
+#include "shared/DigestSeal.h"
+#include "shared/DurableFile.h"
 #include "shared/TDF_Params_class.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -24,13 +25,6 @@ constexpr int DatedReportTail = 19;
 constexpr quint32 UnknownLength = 0xFFFFFFFFu;
 // YYYY/MM/DD above a dated report copy, the medium folder above them.
 constexpr int DateFolderDepth = 3;
-
-int LeadingNumber(const QString &name, int length)
-{
-    bool ok = false;
-    const int value = name.left(length).toInt(&ok);
-    return ok ? value : 0;
-}
 
 TDF_Date DateFromReportPath(const QString &path)
 {
@@ -227,34 +221,32 @@ int TThreadFunc::DiskKey(TthrDiskKeyParams &p)
     const QDate to(p.ReportDateEnd.Year, p.ReportDateEnd.Month, p.ReportDateEnd.Day);
     if (!from.isValid() || !to.isValid())
         throw TAppError(u"Nieprawidłowy zakres dat klucza dysku"_s);
-    QStringList files;
-    FindReportFiles(p.DiskDir, files, from, to);
-    std::map<int, QString> firstOfNumber;
-    for (const QString &path : std::as_const(files))
-        firstOfNumber.try_emplace(LeadingNumber(QFileInfo(path).fileName(), 4), path);
-
-    QByteArray digests;
-    for (int n = p.FiscalReportStart; n <= p.FiscalReportEnd; ++n) {
-        if (p.Terminate.load(std::memory_order_relaxed))
-            return ResultFailed;
-        const auto found = firstOfNumber.find(n);
-        if (found == firstOfNumber.end()) {
+    // Set by the digest check that stops the key at a copy its digest file does not vouch for.
+    int stoppedWith = ResultFailed;
+    const auto digestOf = [&](int n, const QString &copy) -> std::optional<TSha1> {
+        const TDigestFile stored = ReadDigestFile(DigestFilePath(copy), fblowfish);
+        const std::optional<TSha1> digest = Sha1OfFile(copy, &p.Terminate);
+        if (digest && !stored.Matches(*digest)) {
+            const QFileInfo info(copy);
             p.ErrorFiscalReport = quint16(n);
-            return ResultMissing;
-        }
-        const TDigestFile stored = ReadDigestFile(DigestFilePath(found->second), fblowfish);
-        const std::optional<TSha1> digest = Sha1OfFile(found->second, &p.Terminate);
-        if (!digest)
-            return ResultFailed;
-        if (!stored.Matches(*digest)) {
-            const QFileInfo info(found->second);
-            p.ErrorFiscalReport = quint16(n);
-            p.ErrorReportDate = DateFromReportPath(found->second);
+            p.ErrorReportDate = DateFromReportPath(copy);
             p.ErrorReportLength = info.exists() ? quint32(info.size()) : UnknownLength;
-            return ResultMismatch;
+            stoppedWith = ResultMismatch;
+            return std::nullopt;
         }
-        digests.append(reinterpret_cast<const char *>(digest->data()), Sha1Size);
+        return digest;
+    };
+    const TDiskKeyResult key = ComputeDiskKey(ReportCopiesByNumber(p.DiskDir, from, to), p.FiscalReportStart,
+                                              p.FiscalReportEnd, digestOf, &p.Terminate);
+    switch (key.End) {
+    case TDiskKeyEnd::Missing:
+        p.ErrorFiscalReport = quint16(key.Report);
+        return ResultMissing;
+    case TDiskKeyEnd::Stopped:
+        return stoppedWith;
+    case TDiskKeyEnd::Done:
+        break;
     }
-    p.sha1Key = Sha1OfBytes(digests);
+    p.sha1Key = key.Key;
     return ResultDone;
 }

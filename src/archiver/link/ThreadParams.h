@@ -7,9 +7,7 @@
 #include <QString>
 
 #include "archiver/link/LinkTypes.h"
-
-using TEncodedKey = std::array<quint8, EncodedKeySize>;
-using TSha1 = std::array<quint8, Sha1Size>;
+#include "shared/DigestSeal.h"
 
 // Result is the first field of every record; a task stores it last, with release order, so a
 // poll that reads it with acquire order finds the data it vouches for complete.

@@ -5,15 +5,14 @@
 #include <map>
 #include <optional>
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include "reports/engine/ReportFormat.h"
 #include "shared/AppError.h"
 #include "shared/ArchiveLayout.h"
 #include "shared/ArchiveScan.h"
+#include "shared/DigestSeal.h"
 #include "shared/ProjectUtils.h"
 #include "shared/TBlowfish_cipher_class.h"
 #include "shared/TDiskLabel_class.h"
@@ -23,57 +22,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr qsizetype EncodedKeyBytes = 24;
-constexpr qsizetype SealedBytes = 24;       // SHA-1 and four zero bytes, enciphered
-constexpr qsizetype DigestFileBytes = EncodedKeyBytes + SealedBytes;
-constexpr qsizetype Sha1Bytes = 20;
 constexpr int ReportDigits = 4;
 constexpr int NoReportYet = 10000;
 constexpr int DateFolderLevels = 3;         // year, month, day
 const QDate LatestDate(9999, 12, 31);
 const QDate EarliestDate(2000, 1, 1);
-
-using TDigest = QByteArray;
-
-// Only a regular file of a copy's size is hashed: a pipe would block and a device never end.
-std::optional<TDigest> Sha1OfFile(const QString &path, qint64 maxBytes)
-{
-    QFile file(path);
-    try {
-        OpenStoredFile(file, maxBytes);
-    } catch (const TAppError &) {
-        return std::nullopt;
-    }
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    if (!hash.addData(&file))
-        return std::nullopt;
-    return hash.result();
-}
-
-enum class TSealCheck { Matches, Differs, Unopened, Missing };
-
-// Opens the second half of a digest or key file and compares it with digest. A wrong frame key
-// leaves the four zero bytes after the digest anything but zero, which tells it from a change.
-TSealCheck CheckSeal(const QString &sealPath, const TDigest &digest, const TBlowfish_cipher &cipher)
-{
-    QFile file(sealPath);
-    if (!file.exists())
-        return TSealCheck::Missing;
-    try {
-        OpenStoredFile(file, MaxDigestFileBytes);
-    } catch (const TAppError &) {
-        return TSealCheck::Unopened;
-    }
-    const QByteArray bytes = file.read(DigestFileBytes);
-    if (bytes.size() < DigestFileBytes)
-        return TSealCheck::Unopened;
-    QByteArray sealed = bytes.mid(EncodedKeyBytes, SealedBytes);
-    cipher.Execute(blf_decode, sealed.data(), sealed.size());
-    if (sealed.left(Sha1Bytes) == digest)
-        return TSealCheck::Matches;
-    const bool zeroTail = std::all_of(sealed.cbegin() + Sha1Bytes, sealed.cend(), [](char c) { return c == 0; });
-    return zeroTail ? TSealCheck::Differs : TSealCheck::Unopened;
-}
 
 struct TRange
 {
@@ -116,14 +69,14 @@ public:
     }
 
     // Checks one copy against its digest file; returns the copy's digest when it could be read.
-    std::optional<TDigest> CheckCopy(const QString &path, const QString &sealPath, int report)
+    std::optional<TSha1> CheckCopy(const QString &path, const QString &sealPath, int report)
     {
-        std::optional<TDigest> digest = Sha1OfFile(path, report > 0 ? MaxReportFileBytes : MaxLabelFileBytes);
+        std::optional<TSha1> digest = Sha1OfStoredFile(path, report > 0 ? MaxReportFileBytes : MaxLabelFileBytes);
         if (!digest) {
             fOut.Findings.append({TCopyFault::Unreadable, report, path});
             return std::nullopt;
         }
-        switch (CheckSeal(sealPath, *digest, fCipher)) {
+        switch (CheckDigestFile(sealPath, *digest, fCipher)) {
         case TSealCheck::Matches:
             ++fOpened;
             break;
@@ -157,9 +110,9 @@ public:
         }
     }
 
-    void CheckKey(const QString &keyFile, const TDigest &diskKey)
+    void CheckKey(const QString &keyFile, const TSha1 &diskKey)
     {
-        switch (CheckSeal(keyFile, diskKey, fCipher)) {
+        switch (CheckDigestFile(keyFile, diskKey, fCipher)) {
         case TSealCheck::Matches:
             fOut.Key = TKeyState::Matches;
             ++fOpened;
@@ -210,26 +163,20 @@ int EntryReport(const QString &entry)
     return ScanEntryNumber(entry).toInt();
 }
 
-// The disk key as the archiver computes it: SHA-1 over the digests of the copies of the range,
-// taking for each number the copy FindReportFiles keeps.
-std::optional<TDigest> DiskKey(const QString &folder, const TRange &range, const std::map<QString, TDigest> &digests)
+// The disk key as the archiver computes it, over the digests of the copies read.
+std::optional<TSha1> DiskKey(const QString &folder, const TRange &range, const std::map<QString, TSha1> &digests)
 {
-    QStringList files;
-    FindReportFiles(folder, files, range.DateFrom, range.DateTo);
-    std::map<int, QString> firstOfNumber;
-    for (const QString &path : std::as_const(files))
-        firstOfNumber.try_emplace(QFileInfo(path).fileName().left(ReportDigits).toInt(), path);
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (int n = range.From; n <= range.To; ++n) {
-        const auto file = firstOfNumber.find(n);
-        if (file == firstOfNumber.end())
-            return std::nullopt;
-        const auto digest = digests.find(file->second);
+    const auto digestOf = [&digests](int, const QString &copy) -> std::optional<TSha1> {
+        const auto digest = digests.find(copy);
         if (digest == digests.end())
             return std::nullopt;
-        hash.addData(digest->second);
-    }
-    return hash.result();
+        return digest->second;
+    };
+    const TDiskKeyResult key =
+        ComputeDiskKey(ReportCopiesByNumber(folder, range.DateFrom, range.DateTo), range.From, range.To, digestOf);
+    if (key.End != TDiskKeyEnd::Done)
+        return std::nullopt;
+    return key.Key;
 }
 
 QString RelativePath(const QString &folder, const QString &path)
@@ -270,7 +217,7 @@ TMediumVerifyResult VerifyMedium(const QString &mediumFolder, const QString &cas
         out.ReportTo = range.To;
     }
 
-    std::map<QString, TDigest> digests;
+    std::map<QString, TSha1> digests;
     std::map<int, bool> present;
     const int total = static_cast<int>(entries.size());
     for (int i = 0; i < total; ++i) {
@@ -282,7 +229,7 @@ TMediumVerifyResult VerifyMedium(const QString &mediumFolder, const QString &cas
         const int report = EntryReport(entries.at(i));
         present[report] = true;
         ++out.ReportsChecked;
-        if (const std::optional<TDigest> digest = verifier.CheckCopy(path, DigestFilePath(path), report))
+        if (const std::optional<TSha1> digest = verifier.CheckCopy(path, DigestFilePath(path), report))
             digests.emplace(path, *digest);
     }
     verifier.Step(total, total);
@@ -309,8 +256,7 @@ TMediumVerifyResult VerifyMedium(const QString &mediumFolder, const QString &cas
         out.Key = closed ? TKeyState::Missing : TKeyState::NotSealed;
     } else {
         // A medium sealed without reports holds the digest of no bytes.
-        const std::optional<TDigest> key = anyReport ? DiskKey(folder, range, digests)
-                                                     : QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha1);
+        const std::optional<TSha1> key = anyReport ? DiskKey(folder, range, digests) : Sha1OfBytes({});
         if (key)
             verifier.CheckKey(out.KeyFile, *key);
         else

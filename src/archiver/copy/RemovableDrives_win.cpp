@@ -1,4 +1,4 @@
-#include "archiver/app/RemovableDrives.h"
+#include "archiver/copy/RemovableDrives.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "archiver/app/RemovableDrives.h"
+#include "archiver/copy/RemovableDrives.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
-#include "archiver/app/FolderTree.h"
+#include "archiver/copy/FolderTree.h"
 #include "shared/ProjectUtils.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -1,4 +1,4 @@
-#include "archiver/app/FolderTree.h"
+#include "archiver/copy/FolderTree.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "archiver/app/FolderTree.h"
+#include "archiver/copy/FolderTree.h"
 #include "archiver/link/ArchiverEnv.h"
 
 // The stored media a copy can take: folder names such as ABC_12345678.007, sorted.

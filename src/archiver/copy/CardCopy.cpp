@@ -1,9 +1,9 @@
-#include "archiver/app/CardCopy.h"
+#include "archiver/copy/CardCopy.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "archiver/app/FolderTree.h"
+#include "archiver/copy/FolderTree.h"
 #include "shared/ArchiveLayout.h"
 #include "shared/ArchiveScan.h"
 #include "shared/ProjectUtils.h"

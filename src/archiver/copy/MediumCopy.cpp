@@ -1,4 +1,4 @@
-#include "archiver/app/MediumCopy.h"
+#include "archiver/copy/MediumCopy.h"
 
 #include <QDir>
 #include <QFile>
