@@ -30,7 +30,7 @@ QList<TSums> SummariesOf(const QString &report, QStringList &currencies)
     bool inside = false;
     for (const QString &line : report.split(u'\n')) {
         if (line.trimmed() == u"ŁĄCZNY RAPORT OKRESOWY"_s) {
-            out.append({});
+            out.append(TSums());
             inside = true;
         } else if (inside && line.startsWith(u"WALUTA EWIDENCYJNA"_s)) {
             currencies << line.mid(18).trimmed();
@@ -52,8 +52,8 @@ struct TCsv
 
 TCsv ParseCsv(const QString &text)
 {
-    EXPECT_TRUE(text.startsWith(QChar(0xFEFF))) << "a byte-order mark for the spreadsheet";
-    QStringList lines = text.mid(1).split(u"\r\n"_s);
+    // The byte-order mark, when the decoding kept it.
+    QStringList lines = (text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text).split(u"\r\n"_s);
     EXPECT_TRUE(lines.last().isEmpty());
     lines.removeLast();
     TCsv csv;
@@ -178,7 +178,9 @@ TEST_F(ExportTest, AllPrintersGoOverEveryMediumOfThePeriodIntoAWholeFile)
     EXPECT_TRUE(run.Out.startsWith(u"Zapisano "_s));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const TCsv csv = ParseCsv(QString::fromUtf8(f.readAll()));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "a byte-order mark for the spreadsheet";
+    const TCsv csv = ParseCsv(QString::fromUtf8(bytes));
     QSet<QString> seen;
     for (const QStringList &row : csv.Rows) {
         EXPECT_TRUE(csv.Value(row, u"Data"_s).startsWith(u"2024-03-"_s));
@@ -192,15 +194,26 @@ TEST_F(ExportTest, AllPrintersGoOverEveryMediumOfThePeriodIntoAWholeFile)
 
 TEST_F(CliTest, SummaryReadsAPrinterOverBothMediaOfTheMonth)
 {
-    // Medium 1 runs from 22 January into February, medium 2 begins in February.
-    const TCliRun text = Run({u"summary"_s, u"--month"_s, u"2024-02"_s});
+    // Medium 1 from Monday 20 May, medium 2 from 25 May into June.
+    TSampleArchiveOptions options;
+    options.Root = Path(u"span"_s);
+    options.MediaPerPrinter = 2;
+    options.DaysPerMedium = 5;
+    options.ReceiptsPerDay = 2;
+    options.FirstDate = QDate(2024, 5, 20);
+    options.SecondCurrency = false;
+    const TSampleArchive span = GenerateSampleArchive(options);
+    ASSERT_EQ(span.Media.at(1).DateFrom.month(), 5);
+    const QStringList month{u"--month"_s, u"2024-05"_s, u"--reports-dir"_s, options.Root};
+
+    const TCliRun text = Run(QStringList{u"summary"_s} + month);
     ASSERT_EQ(text.Status, 0) << text.Err;
     EXPECT_TRUE(text.Out.contains(u"Nośniki: 001, 002"_s)) << text.Out;
     EXPECT_TRUE(text.Out.contains(u"RAZEM PLN"_s));
 
-    const TCliRun exported = Run({u"export"_s, u"--all-printers"_s, u"--month"_s, u"2024-02"_s});
+    const TCliRun exported = Run(QStringList{u"export"_s, u"--all-printers"_s} + month);
     const TCsv rows = ParseCsv(exported.Out);
-    const TCliRun csvRun = Run({u"summary"_s, u"--month"_s, u"2024-02"_s, u"--format"_s, u"csv"_s});
+    const TCliRun csvRun = Run(QStringList{u"summary"_s, u"--format"_s, u"csv"_s} + month);
     ASSERT_EQ(csvRun.Status, 0) << csvRun.Err;
     const TCsv summary = ParseCsv(csvRun.Out);
     ASSERT_EQ(summary.Rows.size(), 2);   // the printer, then the total of its currency

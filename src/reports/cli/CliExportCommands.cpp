@@ -63,9 +63,9 @@ QList<qsizetype> AllMedia(const TMediaCatalogue &media)
 
 // The period given, else the month of the latest reports of the media.
 TReportPeriod PeriodOrLatestMonth(const TCliParser &parser, const TMediaCatalogue &media,
-                                  const QList<qsizetype> &indexes)
+                                  const QList<qsizetype> &indexes, bool byReports = true)
 {
-    if (const std::optional<TReportPeriod> given = ReadPeriod(parser))
+    if (const std::optional<TReportPeriod> given = ReadPeriod(parser, byReports))
         return *given;
     TReportPeriod period;
     period.Month = LatestMonth(media, indexes);
@@ -222,7 +222,7 @@ int RunSummaryCommand(TCliContext &context, const QStringList &args)
     const QString dir = context.ReportsDirectory(parser);
     const TMediaCatalogue media(dir);
     RequireMedia(media, dir);
-    const TReportPeriod period = PeriodOrLatestMonth(parser, media, AllMedia(media));
+    const TReportPeriod period = PeriodOrLatestMonth(parser, media, AllMedia(media), false);
     const TChainSummary summary = SummariseChain(ReadPrinters(context, EveryPrinter(media, period)).Rows);
     if (format == u"text"_s) {
         context.Emit(parser, ChainSummaryText(summary, PeriodText(period)), true, u"Zestawienie drukarek"_s);

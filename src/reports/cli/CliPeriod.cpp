@@ -1,5 +1,7 @@
 #include "reports/cli/CliPeriod.h"
 
+#include <tuple>
+
 #include "reports/cli/CliSupport.h"
 #include "reports/engine/MediaCatalogue.h"
 
@@ -41,11 +43,11 @@ void AddPeriodOptions(TCliParser &parser, bool byReports)
         parser.Add(Opt(ReportsOption), u"Zakres numerów raportów dobowych, np. 12-57."_s, u"od-do"_s);
 }
 
-std::optional<TReportPeriod> ReadPeriod(const TCliParser &parser)
+std::optional<TReportPeriod> ReadPeriod(const TCliParser &parser, bool byReportsOption)
 {
     const bool byMonth = parser.IsSet(Opt(MonthOption));
     const bool byDates = parser.IsSet(Opt(FromOption)) || parser.IsSet(Opt(ToOption));
-    const bool byReports = parser.IsSet(Opt(ReportsOption));
+    const bool byReports = byReportsOption && parser.IsSet(Opt(ReportsOption));
     if (int(byMonth) + int(byDates) + int(byReports) > 1)
         throw TCliUsageError(u"Podaj tylko jeden rodzaj okresu: --month, --from i --to albo --reports."_s);
     if (byDates && !(parser.IsSet(Opt(FromOption)) && parser.IsSet(Opt(ToOption))))

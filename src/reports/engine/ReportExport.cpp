@@ -1,5 +1,7 @@
 #include "reports/engine/ReportExport.h"
 
+#include <utility>
+
 #include <QDir>
 #include <QSaveFile>
 #include <QTime>
