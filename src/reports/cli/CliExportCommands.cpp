@@ -34,7 +34,7 @@ QString ReadFormat(const TCliParser &parser, const QStringList &allowed)
 {
     if (!parser.IsSet(Opt(FormatOption)))
         return allowed.first();
-    const QString format = parser.Value(Opt(FormatOption)).trimmed().toLower();
+    QString format = parser.Value(Opt(FormatOption)).trimmed().toLower();
     if (!allowed.contains(format))
         throw TCliUsageError(u"Opcja --format przyjmuje %1, a nie „%2”."_s.arg(allowed.join(u" albo "_s),
                                                                               parser.Value(Opt(FormatOption))));
