@@ -61,7 +61,6 @@ struct TExportResult
     QList<TExportRow> Rows;
     QList<TExportSummary> Summaries;
     bool Interrupted = false;                    // the progress callback stopped the work
-    int Files() const { return static_cast<int>(Rows.size()); }
 };
 
 // What a periodic report of the request reads: its own medium, or with fromMedium > 0 the
