@@ -17,6 +17,9 @@
 #include <QFile>
 
 #include "reports/engine/DailyReport.h"
+#include "reports/engine/MediaCatalogue.h"
+#include "reports/engine/PeriodicReportMedia.h"
+#include "reports/engine/ReportExport.h"
 #include "reports/engine/PeriodicReport.h"
 #include "reports/engine/ReportText.h"
 #include "reports/engine/SearchRun.h"
@@ -162,6 +165,31 @@ void BM_PeriodicReport(benchmark::State &state)
     SetBytes(state);
 }
 
+// What "lumeno-cli export --all-printers --reports 1-9999" does: every printer of the folder over
+// every medium, the files of the period found, each read into its row, the CSV made. Held to
+// 1.5 times BM_PeriodicReport/full:0 (the short report reads the same files).
+void BM_ExportAllPrinters(benchmark::State &state)
+{
+    TReportPeriod period;
+    period.Type = TPeriodicType::Reports;
+    period.ReportFrom = 1;
+    period.ReportTo = 9999;
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const TMediaCatalogue media(CacheRoot());
+        QList<TExportPrinter> printers;
+        for (const QString &device : media.Devices()) {
+            TExportPrinter printer{device, {}};
+            for (const qsizetype ix : media.MediaOf(device))
+                printer.Media.append({media.At(ix).MediumText, ReportFilesInPeriod(media.At(ix).Folder, period)});
+            printers << printer;
+        }
+        bytes = ExportCsv(BuildReportExport(printers).Rows).size();
+    }
+    state.counters["csv_bytes"] = static_cast<double>(bytes);
+    SetBytes(state);
+}
+
 void BM_SearchByName(benchmark::State &state)
 {
     TSalesSearchRequest r;
@@ -243,6 +271,7 @@ void BM_LoadAndDecodeEveryLine(benchmark::State &state)
 BENCHMARK(BM_GrepCountLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GrepFixedIgnoreCase)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeriodicReport)->Arg(0)->Arg(1)->ArgName("full")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportAllPrinters)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchByName)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadAndSplitLines)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -12,8 +12,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QStringList CommandNames{u"media"_s, u"info"_s,   u"periodic"_s, u"total"_s,
-                               u"browse"_s, u"search"_s, u"verify"_s};
+const QStringList CommandNames{u"media"_s,  u"info"_s,   u"periodic"_s, u"total"_s,  u"browse"_s,
+                               u"search"_s, u"verify"_s, u"export"_s,   u"summary"_s};
 
 QString Period(const TSampleMedium &m)
 {

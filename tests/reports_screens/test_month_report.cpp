@@ -282,3 +282,62 @@ TEST_F(MonthReportTest, PrintShowsPreviewAndClosingLastTabDisablesPrint)
 }
 
 } // namespace
+
+TEST_F(MonthReportTest, ExportSavesTheCsvOfThePeriodLastShown)
+{
+    const TSampleArchive archive = AddPrinter(1, 8, 5);
+    auto screen = Open();
+    auto *btnExport = Find<QPushButton>(screen.get(), u"btnExport"_s);
+    EXPECT_FALSE(btnExport->isEnabled()) << "nothing shown yet";
+    Find<QRadioButton>(screen.get(), u"RadioButton3"_s)->click();
+    Show(*screen);
+    ASSERT_TRUE(btnExport->isEnabled());
+
+    QStringList asked;
+    QString answer;
+    screen->ChooseExportFile = [&](const QString &suggested) {
+        asked << suggested;
+        return answer;
+    };
+    btnExport->click();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().endsWith(u".csv"_s));
+    EXPECT_TRUE(fMessages.isEmpty()) << "a cancelled dialog saves nothing";
+
+    answer = fDir.filePath(u"raporty.csv"_s);
+    btnExport->click();
+    QFile saved(answer);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.first().startsWith(u"Drukarka;Nośnik;Raport;Data;Waluta;Stawka A;"_s));
+    EXPECT_EQ(lines.size(), archive.Media.first().ReportFiles.size() + 1);
+    ASSERT_EQ(fMessages.size(), 1);
+    EXPECT_EQ(fMessages.first().Kind, TMsgKind::Info);
+    EXPECT_TRUE(fMessages.first().Text.startsWith(u"Zapisano "_s));
+    EXPECT_TRUE(btnExport->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(screen.get(), u"BitBtn1"_s)->isEnabled());
+}
+
+TEST_F(MonthReportTest, StoppedExportLeavesNoFile)
+{
+    AddPrinter(1, 25, 5);
+    auto screen = Open();
+    Find<QRadioButton>(screen.get(), u"RadioButton3"_s)->click();
+    Show(*screen);
+    const QString file = fDir.filePath(u"raporty.csv"_s);
+    screen->ChooseExportFile = [&](const QString &) { return file; };
+    // "Przerwij" is pressed as soon as the export shows it; the next pump notices it.
+    auto *stop = Find<QPushButton>(screen.get(), u"Button1"_s);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, stop, [stop] {
+        if (stop->isVisible())
+            stop->click();
+    });
+    poll.start(0);
+    Find<QPushButton>(screen.get(), u"btnExport"_s)->click();
+    EXPECT_FALSE(QFile::exists(file));
+    ASSERT_EQ(fMessages.size(), 1);
+    EXPECT_TRUE(fMessages.first().Text.startsWith(u"Przerwane przez użytkownika."_s));
+}

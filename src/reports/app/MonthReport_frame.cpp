@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -104,6 +106,11 @@ void TframeMonthReport::BuildControls()
     auto *actions = new QVBoxLayout;
     actions->addWidget(CreateShowButton(u"MonthReport"_s));
     actions->addWidget(CreatePrintButton());
+    btnExport = new QPushButton(u"Eksport…"_s, Body());
+    btnExport->setObjectName(u"btnExport"_s);
+    btnExport->setToolTip(u"Zapisuje raporty dobowe ostatnio pokazanego okresu do pliku CSV"_s);
+    btnExport->setEnabled(false);
+    actions->addWidget(btnExport);
     actions->addWidget(CreateNewPageBox());
     Button1 = new QPushButton(u"Przerwij"_s, Body());
     Button1->setObjectName(u"Button1"_s);
@@ -119,6 +126,11 @@ void TframeMonthReport::BuildControls()
     fLayout->addWidget(pb);
     EndLayout();
     connect(Button1, &QPushButton::clicked, this, &TframeMonthReport::Button1Click);
+    connect(btnExport, &QPushButton::clicked, this, &TframeMonthReport::btnExportClick);
+    ChooseExportFile = [this](const QString &suggested) {
+        return QFileDialog::getSaveFileName(this, u"Eksport raportów dobowych"_s, suggested,
+                                            u"Pliki CSV (*.csv)"_s);
+    };
 }
 
 void TframeMonthReport::RestoreChoices()
@@ -220,17 +232,9 @@ void TframeMonthReport::BitBtn1Click()
         TMsg::Warning(BuildPeriodicReport(request).Message, this);
         return;
     }
-    // Only "Przerwij" answers while the report is built; the rest would change what it reads.
-    const QList<QWidget *> inputs{BitBtn1, fSelector, grpTyp, RadioGroup1, chbNewPage, SpeedButton1};
-    for (QWidget *w : inputs)
-        w->setEnabled(false);
-    const auto restore = qScopeGuard([this, inputs] {
-        for (QWidget *w : inputs)
-            w->setEnabled(true);
-        SpeedButton1->setEnabled(pc->count() > 0);
-        Button1->hide();
-        pb->hide();
-    });
+    fLastShown.reset();
+    SetBuilding(true);
+    const auto restore = qScopeGuard([this] { SetBuilding(false); });
     StoreChoices();
 
     // The caption names the request before anything is read: a long build shows what it builds,
@@ -241,6 +245,7 @@ void TframeMonthReport::BitBtn1Click()
     const TProgressFn progress = StoppableProgress(pb, fStop, PumpEveryFiles, [this] { Button1->show(); });
 
     TPeriodicResult result = BuildPeriodicReport(request, progress);
+    int fromMedium = 0;
     if (result.Status == TPeriodicStatus::AskEarlierMedia) {
         switch (TMsg::Confirm(result.Message, this)) {
         case QMessageBox::Yes:
@@ -248,7 +253,8 @@ void TframeMonthReport::BitBtn1Click()
             result = BuildPeriodicReport(request, progress);
             break;
         case QMessageBox::No:
-            result = BuildPeriodicReportOverMedia(request, FParams.ReportsDirectory(), result.EarlierMedium, progress);
+            fromMedium = result.EarlierMedium;
+            result = BuildPeriodicReportOverMedia(request, FParams.ReportsDirectory(), fromMedium, progress);
             break;
         default:
             return;
@@ -257,6 +263,22 @@ void TframeMonthReport::BitBtn1Click()
     if (result.Status == TPeriodicStatus::MixedCurrencies)
         TMsg::Error(result.Message, this);
     ShowLines(tab, result.Lines);
+    if (result.Status == TPeriodicStatus::Built && !result.Interrupted)
+        fLastShown = ExportSourceOf(request, FParams.ReportsDirectory(), fromMedium);
+}
+
+void TframeMonthReport::SetBuilding(bool building)
+{
+    // Only "Przerwij" answers while a build runs; the rest would change what it reads.
+    for (QWidget *w : std::initializer_list<QWidget *>{BitBtn1, fSelector, grpTyp, RadioGroup1, chbNewPage,
+                                                        SpeedButton1, btnExport})
+        w->setEnabled(!building);
+    if (building)
+        return;
+    SpeedButton1->setEnabled(pc->count() > 0);
+    btnExport->setEnabled(fLastShown.has_value());
+    Button1->hide();
+    pb->hide();
 }
 
 void TframeMonthReport::ShowLines(TReportTab *tab, const QStringList &lines)
@@ -265,6 +287,29 @@ void TframeMonthReport::ShowLines(TReportTab *tab, const QStringList &lines)
         return;
     tab->SetTag(TagBlockMode);
     FillReportText(tab->Text(), lines);
+}
+
+void TframeMonthReport::btnExportClick()
+{
+    if (!fLastShown)
+        return;
+    const QString name = u"%1_%2.csv"_s.arg(QString(fLastShown->Device).replace(u' ', u'_'),
+                                            fLastShown->Media.last().MediumText);
+    const QString path = ChooseExportFile(QDir::home().filePath(name));
+    if (path.isEmpty())
+        return;
+    SetBuilding(true);
+    const auto restore = qScopeGuard([this] { SetBuilding(false); });
+    fStop = false;
+    const TProgressFn progress = StoppableProgress(pb, fStop, PumpEveryFiles, [this] { Button1->show(); });
+    const TExportResult result = BuildReportExport({*fLastShown}, progress);
+    if (result.Interrupted) {
+        TMsg::Info(InterruptedText.toString() + u" Plik nie został zapisany."_s, this);
+        return;
+    }
+    SaveWholeFile(path, ExportCsv(result.Rows));
+    TMsg::Info(u"Zapisano %1 (raportów dobowych: %2)."_s.arg(QDir::toNativeSeparators(path)).arg(result.Rows.size()),
+               this);
 }
 
 void TframeMonthReport::Button1Click()

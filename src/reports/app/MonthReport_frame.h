@@ -1,6 +1,10 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include "reports/app/SelectorScreen.h"
+#include "reports/engine/ReportExport.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -25,6 +29,11 @@ public:
     void SpeedButton1Click() override;
     void BitBtn2Click();        // "Informacja o nośnikach"
     void RadioButton3Click(int tag);
+    void btnExportClick();      // "Eksport…": the CSV of the period last shown
+
+    // The save dialog of "Eksport…": the file chosen for the suggested one, empty when cancelled.
+    // Tests put a canned answer here.
+    std::function<QString(const QString &suggested)> ChooseExportFile;
 
 private:
     void BuildControls();
@@ -34,6 +43,8 @@ private:
     void StoreChoices();
     TPeriodicRequest ReadRequest() const;
     int ReportType() const;
+    // Disables the inputs while a report or an export is built; restores them after.
+    void SetBuilding(bool building);
     void ShowLines(class TReportTab *tab, const QStringList &lines);
 
     const IClock *fClock;
@@ -57,5 +68,7 @@ private:
     QRadioButton *rbShort;
     QRadioButton *rbFull;
     QPushButton *Button1;
+    QPushButton *btnExport;
+    std::optional<TExportPrinter> fLastShown;   // the reports of the period last shown
     QProgressBar *pb;
 };

@@ -29,11 +29,16 @@ QString ParsePrinter(const QString &typed)
     return text;
 }
 
-QString SelectDevice(const TMediaCatalogue &media, const QString &reportsDir, const QString &typed,
-                     const QString &remembered, bool *fallback)
+void RequireMedia(const TMediaCatalogue &media, const QString &reportsDir)
 {
     if (media.IsEmpty())
         throw TAppError(u"W folderze raportów %1 nie ma żadnego nośnika."_s.arg(Native(reportsDir)));
+}
+
+QString SelectDevice(const TMediaCatalogue &media, const QString &reportsDir, const QString &typed,
+                     const QString &remembered, bool *fallback)
+{
+    RequireMedia(media, reportsDir);
     if (fallback)
         *fallback = false;
     if (!typed.isEmpty()) {

@@ -25,6 +25,9 @@ struct TRememberedMedium
 // Polish when the reports folder has no such printer or medium.
 TCliMedium SelectMedium(const QString &reportsDir, const TCliParser &parser, const TRememberedMedium &remembered);
 
+// Throws TAppError when the reports folder holds no medium.
+void RequireMedia(const TMediaCatalogue &media, const QString &reportsDir);
+
 // The printer typed (when not empty), else the remembered one when it has media, else the first
 // printer (*fallback then set). Throws TAppError when the reports folder has no such printer.
 QString SelectDevice(const TMediaCatalogue &media, const QString &reportsDir, const QString &typed,

@@ -23,3 +23,5 @@ int RunTotalCommand(TCliContext &context, const QStringList &args);
 int RunBrowseCommand(TCliContext &context, const QStringList &args);
 int RunSearchCommand(TCliContext &context, const QStringList &args);
 int RunVerifyCommand(TCliContext &context, const QStringList &args);
+int RunExportCommand(TCliContext &context, const QStringList &args);
+int RunSummaryCommand(TCliContext &context, const QStringList &args);

@@ -39,11 +39,8 @@ int RunMediaCommand(TCliContext &context, const QStringList &args)
     TCliParser parser(u"media"_s, u"Wypisuje drukarki i ich nośniki z folderu raportów: zakres numerów raportów, "
                                   u"liczbę raportów, okres i obecność klucza nośnika."_s);
     AddOutputOptions(parser);
-    parser.Parse(args);
-    if (parser.HelpAsked()) {
-        context.WriteText(parser.HelpText());
+    if (!ParseCommandLine(context, parser, args))
         return ExitOk;
-    }
     const QString dir = context.ReportsDirectory(parser);
     const QList<TCliMedium> media = TMediaCatalogue(dir).Media();
     QStringList lines{u"Folder raportów: "_s + QDir::toNativeSeparators(dir), QString()};
@@ -68,11 +65,8 @@ int RunInfoCommand(TCliContext &context, const QStringList &args)
     TCliParser parser(u"info"_s, u"Informacja o nośnikach: zakresy raportów i obroty z etykiet nośnika."_s);
     AddMediumOptions(parser);
     AddOutputOptions(parser);
-    parser.Parse(args);
-    if (parser.HelpAsked()) {
-        context.WriteText(parser.HelpText());
+    if (!ParseCommandLine(context, parser, args))
         return ExitOk;
-    }
     TDF_Params &params = context.Params();
     const TCliMedium medium =
         SelectMedium(context.ReportsDirectory(parser), parser, {params.ReportCashReg(), params.ReportDiskNo()});

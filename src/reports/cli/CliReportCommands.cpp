@@ -3,6 +3,7 @@
 
 #include "reports/cli/CliArchive.h"
 #include "reports/cli/CliCommands.h"
+#include "reports/cli/CliPeriod.h"
 #include "reports/cli/CliSupport.h"
 #include "reports/engine/PeriodicReport.h"
 #include "reports/engine/PeriodicReportMedia.h"
@@ -28,18 +29,6 @@ constexpr auto AllMediaOption = u"all-media";
 QString Opt(const char16_t *name)
 {
     return QString::fromUtf16(name);
-}
-
-// "2024-03" (or "2024/03", "03-2024") as the month text of the selector.
-QString ParseMonth(const QString &typed)
-{
-    const QString text = typed.trimmed();
-    QDate first = QDate::fromString(text.left(7).replace(u'/', u'-').replace(u'\\', u'-'), u"yyyy-MM"_s);
-    if (!first.isValid())
-        first = QDate::fromString(text, u"MM-yyyy"_s);
-    if (!first.isValid())
-        throw TCliUsageError(u"Opcja --month przyjmuje miesiąc RRRR-MM, a nie „%1”."_s.arg(typed));
-    return MonthText(first.year(), first.month());
 }
 
 // The entry index of report a (its first copy) and of report b (its last copy).
@@ -74,18 +63,12 @@ int RunPeriodicCommand(TCliContext &context, const QStringList &args)
                       u"w programie Lumeno), a z --all-media wszystkie nośniki okresu, od najwcześniejszego do "
                       u"wybranego (jak odpowiedź „Nie”)."_s);
     AddMediumOptions(parser);
-    parser.Add(Opt(MonthOption), u"Miesiąc raportu, RRRR-MM."_s, u"miesiąc"_s);
-    parser.Add(Opt(FromOption), u"Pierwszy dzień okresu, DD-MM-RRRR."_s, u"data"_s);
-    parser.Add(Opt(ToOption), u"Ostatni dzień okresu, DD-MM-RRRR."_s, u"data"_s);
-    parser.Add(Opt(ReportsOption), u"Zakres numerów raportów dobowych, np. 12-57."_s, u"od-do"_s);
+    AddPeriodOptions(parser);
     parser.Add(Opt(ShortOption), u"Raport skrócony (domyślnie pełny)."_s);
     parser.Add(Opt(AllMediaOption), u"Raport po wszystkich nośnikach okresu, nie tylko po wybranym."_s);
     AddOutputOptions(parser);
-    parser.Parse(args);
-    if (parser.HelpAsked()) {
-        context.WriteText(parser.HelpText());
+    if (!ParseCommandLine(context, parser, args))
         return ExitOk;
-    }
     const bool byMonth = parser.IsSet(Opt(MonthOption));
     const bool byDates = parser.IsSet(Opt(FromOption)) || parser.IsSet(Opt(ToOption));
     const bool byReports = parser.IsSet(Opt(ReportsOption));
@@ -124,7 +107,7 @@ int RunPeriodicCommand(TCliContext &context, const QStringList &args)
     } else {
         request.Type = TPeriodicType::Month;
         if (byMonth && !months.isEmpty())
-            request.Month = ParseMonth(parser.Value(Opt(MonthOption)));
+            request.Month = ParseMonthOption(parser.Value(Opt(MonthOption)));
     }
 
     TCliProgress progress(context.Err(), context.ShowProgress(), u"Raporty"_s);
@@ -159,11 +142,8 @@ int RunTotalCommand(TCliContext &context, const QStringList &args)
     parser.Add(Opt(MediaDirOption), u"Folder z danymi jednego nośnika (opcja powtarzana)."_s, u"folder"_s);
     parser.Add(Opt(ShortOption), u"Raport skrócony (domyślnie pełny)."_s);
     AddOutputOptions(parser);
-    parser.Parse(args);
-    if (parser.HelpAsked()) {
-        context.WriteText(parser.HelpText());
+    if (!ParseCommandLine(context, parser, args))
         return ExitOk;
-    }
 
     QStringList folders;
     QString device = parser.IsSet(u"printer"_s) ? ParsePrinter(parser.Value(u"printer"_s)) : QString();

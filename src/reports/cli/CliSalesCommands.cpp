@@ -100,13 +100,6 @@ private:
     qint64 fEnd = 0;
 };
 
-bool Help(TCliContext &context, const TCliParser &parser)
-{
-    if (parser.HelpAsked())
-        context.WriteText(parser.HelpText());
-    return parser.HelpAsked();
-}
-
 } // namespace
 
 int RunBrowseCommand(TCliContext &context, const QStringList &args)
@@ -120,8 +113,7 @@ int RunBrowseCommand(TCliContext &context, const QStringList &args)
     parser.Add(u"receipts"_s, u"Numer paragonu w pierwszym i w ostatnim raporcie zakresu, np. 5-40."_s, u"od-do"_s);
     parser.Add(u"reports-only"_s, u"Pokazuje tylko raporty dobowe zakresu."_s);
     AddOutputOptions(parser);
-    parser.Parse(args);
-    if (Help(context, parser))
+    if (!ParseCommandLine(context, parser, args))
         return ExitOk;
 
     TDF_Params &params = context.Params();
@@ -174,8 +166,7 @@ int RunSearchCommand(TCliContext &context, const QStringList &args)
     parser.Add(u"to"_s, u"Ostatni dzień okresu, DD-MM-RRRR."_s, u"data"_s);
     parser.Add(u"receipts"_s, u"Zamiast wierszy sprzedaży pokazuje całe paragony, w których ją znaleziono."_s);
     AddOutputOptions(parser);
-    parser.Parse(args);
-    if (Help(context, parser))
+    if (!ParseCommandLine(context, parser, args))
         return ExitOk;
 
     TSalesSearchRequest request;

@@ -285,10 +285,24 @@ void TCliLines::Finish(bool blockMode, const QString &title)
         fContext.Flush();
 }
 
-void AddOutputOptions(TCliParser &parser)
+bool ParseCommandLine(TCliContext &context, TCliParser &parser, const QStringList &args)
+{
+    parser.Parse(args);
+    if (!parser.HelpAsked())
+        return true;
+    context.WriteText(parser.HelpText());
+    return false;
+}
+
+void AddReportsDirOption(TCliParser &parser)
 {
     parser.Add(QString::fromUtf16(ReportsDirOption),
                u"Folder raportów (domyślnie folder raportów z ustawień programu Lumeno)."_s, u"folder"_s);
+}
+
+void AddOutputOptions(TCliParser &parser)
+{
+    AddReportsDirOption(parser);
     parser.Add(QString::fromUtf16(PdfOption),
                u"Zapisuje raport na stronach A4 do pliku PDF zamiast wypisywać jego wiersze."_s, u"plik"_s);
 }

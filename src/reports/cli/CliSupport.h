@@ -150,5 +150,11 @@ private:
     qsizetype fCount = 0;
 };
 
+// Parses a command's arguments. With --help among them the command's help is written instead
+// and false returned: the command then ends with ExitOk. Every command's help comes from here.
+bool ParseCommandLine(TCliContext &context, TCliParser &parser, const QStringList &args);
+
+// Adds --reports-dir.
+void AddReportsDirOption(TCliParser &parser);
 // Adds --reports-dir and --pdf.
 void AddOutputOptions(TCliParser &parser);

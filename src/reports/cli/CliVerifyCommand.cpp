@@ -17,11 +17,8 @@ int RunVerifyCommand(TCliContext &context, const QStringList &args)
                       u"1 przy błędzie (także gdy folderu nośnika nie można odczytać)."_s);
     AddMediumOptions(parser);
     AddOutputOptions(parser);
-    parser.Parse(args);
-    if (parser.HelpAsked()) {
-        context.WriteText(parser.HelpText());
+    if (!ParseCommandLine(context, parser, args))
         return ExitOk;
-    }
     TDF_Params &params = context.Params();
     const QByteArray frameKey = params.FrameKey();
     if (frameKey.isEmpty())

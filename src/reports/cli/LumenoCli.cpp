@@ -10,7 +10,7 @@ namespace {
 
 constexpr int SummaryColumn = 12;
 
-constexpr std::array<TCliCommand, 7> Commands{{
+constexpr std::array<TCliCommand, 9> Commands{{
     {u"media", u"drukarki i nośniki folderu raportów", RunMediaCommand},
     {u"info", u"informacja o nośnikach (etykiety)", RunInfoCommand},
     {u"periodic", u"raport okresowy nośnika", RunPeriodicCommand},
@@ -18,6 +18,8 @@ constexpr std::array<TCliCommand, 7> Commands{{
     {u"browse", u"przeglądanie sprzedaży (kopie paragonów)", RunBrowseCommand},
     {u"search", u"wyszukiwanie sprzedaży", RunSearchCommand},
     {u"verify", u"sprawdzenie plików skrótów i klucza nośnika", RunVerifyCommand},
+    {u"export", u"raporty dobowe dla księgowości (CSV, JSON)", RunExportCommand},
+    {u"summary", u"zestawienie okresu wszystkich drukarek", RunSummaryCommand},
 }};
 
 QString ProgramHelp()

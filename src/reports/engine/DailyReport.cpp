@@ -149,6 +149,14 @@ TRaportFiskalny ReadDailyReportHeader(const TReportText &lines)
     return r;
 }
 
+TRaportFiskalny RequireDailyReport(const TReportText &lines)
+{
+    TRaportFiskalny r = ReadDailyReportHeader(lines);
+    if (r.Numer.isEmpty())
+        throw TAppError(u"Plik %1 nie zawiera raportu fiskalnego dobowego."_s.arg(lines.FileName()));
+    return r;
+}
+
 void AddDailyReport(const TReportText &lines, TReportSums &sums, TStawkiPTU &rates, qsizetype start)
 {
     ReadRates(lines, start, rates);

@@ -21,6 +21,10 @@ QDate ParseReportDate(QStringView text, const QString &fileName);
 // Throws TAppError naming the file when the block is cut short.
 TRaportFiskalny ReadDailyReportHeader(const TReportText &lines);
 
+// The same for a file that must hold a daily report block; throws TAppError naming the file
+// when it holds none.
+TRaportFiskalny RequireDailyReport(const TReportText &lines);
+
 // Adds the block that starts at line start to the period sums and reads the rates of its
 // letters into rates (the change flags stay as they are). Throws TAppError naming the file for
 // a block cut short or a report date that is not a date.

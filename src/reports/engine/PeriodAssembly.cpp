@@ -2,7 +2,6 @@
 
 #include "reports/engine/DailyReport.h"
 #include "reports/engine/ReportFormat.h"
-#include "shared/AppError.h"
 #include "shared/Clock.h"
 #include "shared/TDiskLabel_class.h"
 
@@ -66,10 +65,7 @@ TAddResult AddReportFile(const QString &path, TPeriodState &state, QStringList &
 {
     TReportText text;
     text.Load(path);
-    const TRaportFiskalny report = ReadDailyReportHeader(text);
-    if (report.Numer.isEmpty())
-        throw TAppError(u"Plik %1 nie zawiera raportu fiskalnego dobowego."_s.arg(path));
-    return AddLoadedReport(text, report, state, lines, options);
+    return AddLoadedReport(text, RequireDailyReport(text), state, lines, options);
 }
 
 TAddResult AddLoadedReport(const TReportText &text, const TRaportFiskalny &report, TPeriodState &state,

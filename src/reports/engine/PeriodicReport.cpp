@@ -255,9 +255,7 @@ TPeriodicResult AssemblePeriodicReport(const TPeriodicRequest &r, const QList<TP
             }
             ++done;
             text.Load(path);
-            const TRaportFiskalny report = ReadDailyReportHeader(text);
-            if (report.Numer.isEmpty())
-                throw TAppError(u"Plik %1 nie zawiera raportu fiskalnego dobowego."_s.arg(path));
+            const TRaportFiskalny report = RequireDailyReport(text);
             if (AddLoadedReport(text, report, state, lines, options) == TAddResult::CurrencyRefused) {
                 result.Status = TPeriodicStatus::MixedCurrencies;
                 result.Message = MixedCurrenciesText.toString();

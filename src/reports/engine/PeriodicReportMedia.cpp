@@ -17,29 +17,42 @@ constexpr qsizetype MonthYearChars = 4;
 constexpr qsizetype MonthFrom = 5;
 constexpr qsizetype MonthChars = 2;
 
-// The files of one medium folder that belong to the request, in report order.
-QStringList FilesOfMedium(const TPeriodicRequest &r, const QString &folder)
+} // namespace
+
+TReportPeriod PeriodOfRequest(const TPeriodicRequest &r)
+{
+    TReportPeriod p;
+    p.Type = r.Type;
+    p.Month = r.Month;
+    p.From = r.From;
+    p.To = r.To;
+    if (r.Type == TPeriodicType::Reports) {
+        p.ReportFrom = ScanEntryNumber(r.ReportEntries.value(r.RepFromIndex)).toInt();
+        p.ReportTo = ScanEntryNumber(r.ReportEntries.value(r.RepToIndex)).toInt();
+    }
+    return p;
+}
+
+QStringList ReportFilesInPeriod(const QString &folder, const TReportPeriod &p)
 {
     QStringList files;
-    switch (r.Type) {
+    switch (p.Type) {
     case TPeriodicType::Month: {
-        const QDate first(r.Month.left(MonthYearChars).toInt(), r.Month.mid(MonthFrom, MonthChars).toInt(), 1);
+        const QDate first(p.Month.left(MonthYearChars).toInt(), p.Month.mid(MonthFrom, MonthChars).toInt(), 1);
         if (!first.isValid())
-            throw TAppError(u"Nieprawidłowy miesiąc raportu „%1”."_s.arg(r.Month));
+            throw TAppError(u"Nieprawidłowy miesiąc raportu „%1”."_s.arg(p.Month));
         FindReportFiles(folder, files, first, first.addMonths(1).addDays(-1));
         break;
     }
     case TPeriodicType::Dates:
-        FindReportFiles(folder, files, std::min(r.From, r.To), std::max(r.From, r.To));
+        FindReportFiles(folder, files, std::min(p.From, p.To), std::max(p.From, p.To));
         break;
     case TPeriodicType::Reports: {
-        const int a = ScanEntryNumber(r.ReportEntries.value(r.RepFromIndex)).toInt();
-        const int b = ScanEntryNumber(r.ReportEntries.value(r.RepToIndex)).toInt();
         QStringList entries;
         ScanMedium(folder, entries, nullptr, nullptr, nullptr, nullptr);
         for (const QString &e : std::as_const(entries)) {
             const int n = ScanEntryNumber(e).toInt();
-            if (n >= std::min(a, b) && n <= std::max(a, b))
+            if (n >= std::min(p.ReportFrom, p.ReportTo) && n <= std::max(p.ReportFrom, p.ReportTo))
                 files << ScanEntryPath(e);
         }
         break;
@@ -47,8 +60,6 @@ QStringList FilesOfMedium(const TPeriodicRequest &r, const QString &folder)
     }
     return files;
 }
-
-} // namespace
 
 TPeriodicResult BuildPeriodicReportOverMedia(const TPeriodicRequest &r, const QString &reportsDir,
                                              int fromMedium, const TProgressFn &progress)
@@ -61,7 +72,7 @@ TPeriodicResult BuildPeriodicReportOverMedia(const TPeriodicRequest &r, const QS
                             u"nośników nie może zostać wykonany."_s
                                 .arg(DiskNumberText(n), r.DeviceText, QDir::toNativeSeparators(reportsDir)));
         const int ix = r.Labels ? r.Labels->ixOfDisk(n) : -1;
-        media.append(TPeriodicMedium{ix >= 0 ? &r.Labels->Items(ix) : nullptr, FilesOfMedium(r, folder)});
+        media.append(TPeriodicMedium{ix >= 0 ? &r.Labels->Items(ix) : nullptr, ReportFilesInPeriod(folder, PeriodOfRequest(r))});
     }
     return AssemblePeriodicReport(r, media, progress);
 }

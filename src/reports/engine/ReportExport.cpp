@@ -1,0 +1,152 @@
+#include "reports/engine/ReportExport.h"
+
+#include <utility>
+
+#include <QDir>
+#include <QSaveFile>
+#include <QTime>
+
+#include "reports/engine/DailyReport.h"
+#include "reports/engine/PeriodAssembly.h"
+#include "reports/engine/PeriodicReportMedia.h"
+#include "reports/engine/ReportText.h"
+#include "shared/AppError.h"
+#include "shared/ArchiveLayout.h"
+#include "shared/ProjectUtils.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The row of one daily report, read by the periodic report's own parsing over fresh sums.
+TExportRow ReadRow(const TReportText &text, const TRaportFiskalny &report)
+{
+    TReportSums day;
+    ResetSums(day);
+    TStawkiPTU rates;
+    AddDailyReport(text, day, rates, report.ixPocz);
+    TExportRow row;
+    row.Report = day.CurrentRep;
+    row.Date = day.CurrRepDate;
+    row.Currency = day.Waluta;
+    row.Rates = rates.Stawka;
+    for (int l = 0; l < PtuLetters; ++l) {
+        const int taxRow = IsTaxedRate(rates.Stawka[l]) ? TaxedRow : UntaxedRow;
+        row.Sales[l] = day.PTUSums[taxRow][l].Netto;
+        if (taxRow == TaxedRow) {
+            row.Tax[l] = day.PTUSums[TaxedRow][l].PTU;
+            row.TaxTotal += row.Tax[l];
+        }
+    }
+    row.Due = day.ReportSum;
+    row.Receipts = day.ParLicba;
+    row.Cancelled = day.ParAnulLb;
+    row.CancelledValue = day.ParAnulWar;
+    row.RamCleared = day.ZerRAM > 0;
+    return row;
+}
+
+// One printer's periodic sums, closed into a summary at each change of currency as the
+// periodic report closes its sub-periods.
+class TPrinterSums
+{
+public:
+    TPrinterSums(const QString &device, QList<TExportSummary> &out) : fDevice(device), fOut(out)
+    {
+        fState.BeginPeriod();
+        fOptions.Short = true;
+        fOptions.Title = device;
+    }
+
+    void Add(const TReportText &text, const TRaportFiskalny &report, const QString &medium)
+    {
+        // As the periodic report: an empty period currency takes the report's, any other
+        // difference closes the part and opens the next.
+        if (!fState.Currency.isEmpty() && report.Waluta != fState.Currency)
+            Close();
+        if (fState.Currency.isEmpty())
+            fState.Currency = report.Waluta;
+        ++fReports;
+        if (!fMedia.contains(medium))
+            fMedia << medium;
+        AddLoadedReport(text, report, fState, fScratch, fOptions);
+        fScratch.clear();
+    }
+
+    void Close()
+    {
+        if (fReports == 0)
+            return;
+        // The summary adds the tax amounts it prints; its text is not wanted here.
+        WriteSummary(fScratch, true, fState.Previous, fState.Sums, fDevice, QTime(0, 0));
+        fScratch.clear();
+        fOut.append(TExportSummary{fDevice, fMedia, fState.Sums, fState.Previous});
+        fState.BeginPeriod();
+        fMedia.clear();
+        fReports = 0;
+    }
+
+private:
+    QString fDevice;
+    QList<TExportSummary> &fOut;
+    TPeriodState fState;
+    TAssemblyOptions fOptions;
+    QStringList fScratch;
+    QStringList fMedia;
+    int fReports = 0;
+};
+
+} // namespace
+
+TExportResult BuildReportExport(const QList<TExportPrinter> &printers, const TProgressFn &progress)
+{
+    TExportResult result;
+    int total = 0;
+    for (const TExportPrinter &p : printers) {
+        for (const TExportMedium &m : p.Media)
+            total += static_cast<int>(m.Files.size());
+    }
+    TReportText text;
+    int done = 0;
+    for (const TExportPrinter &p : printers) {
+        TPrinterSums sums(p.Device, result.Summaries);
+        for (const TExportMedium &m : p.Media) {
+            for (const QString &path : m.Files) {
+                if (progress && !progress(done, total)) {
+                    result.Interrupted = true;
+                    return result;
+                }
+                ++done;
+                text.Load(path);
+                const TRaportFiskalny report = RequireDailyReport(text);
+                TExportRow row = ReadRow(text, report);
+                row.Device = p.Device;
+                row.MediumText = m.MediumText;
+                result.Rows.append(std::move(row));
+                sums.Add(text, report, m.MediumText);
+            }
+        }
+        sums.Close();
+    }
+    return result;
+}
+
+TExportPrinter ExportSourceOf(const TPeriodicRequest &r, const QString &reportsDir, int fromMedium)
+{
+    const TReportPeriod period = PeriodOfRequest(r);
+    TExportPrinter printer{r.DeviceText, {}};
+    for (int n = fromMedium > 0 ? fromMedium : r.MediumNumber; n <= r.MediumNumber; ++n) {
+        const QString folder = n == r.MediumNumber
+            ? r.MediumFolder
+            : MediumFolderPath(EnsureTrailingChar(reportsDir), r.DeviceText, n);
+        printer.Media.append(TExportMedium{DiskNumberText(n), ReportFilesInPeriod(folder, period)});
+    }
+    return printer;
+}
+
+void SaveWholeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw TAppError(u"Nie można zapisać pliku %1."_s.arg(QDir::toNativeSeparators(path)));
+}
