@@ -1,7 +1,6 @@
 #include "reports/app/Main_form.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScopeGuard>
@@ -18,6 +17,7 @@
 #include "shared/ui/About_form.h"
 #include "shared/ui/HelpOpener.h"
 #include "shared/ui/Msg.h"
+#include "shared/ui/ProgramSetup.h"
 #include "shared/ui/UiFont.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -194,7 +194,7 @@ TReportScreen *TformMain::CurrentScreen() const
 void TformMain::SetCaption(const QString &heading)
 {
     const QString text = heading.isEmpty() ? ProgramCaption : ProgramCaption + u" - "_s + heading;
-    QGuiApplication::setApplicationDisplayName(text);
+    SetApplicationTitle(text);
     setWindowTitle(text);
 }
 
