@@ -22,6 +22,7 @@
 #include "shared/ui/HelpOpener.h"
 #include "shared/ui/Msg.h"
 #include "shared/ui/ProgramSetup.h"
+#include "CaptionSupport.h"
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -149,6 +150,7 @@ TEST_P(MainFormScreens, ShowingAScreenSetsTheCaptionAndHelpContextAndClosingRest
     const QString heading = QString::fromUtf8(GetParam().Heading);
     EXPECT_EQ(w->windowTitle(), Caption + u" - "_s + heading);
     EXPECT_EQ(ApplicationTitle(), w->windowTitle());
+    EXPECT_FALSE(TestSupport::DisplayNameSet());   // nothing appended to the other windows' captions
     EXPECT_EQ(w->HelpContext(), GetParam().HelpContext);
     ASSERT_NE(w->CurrentScreen(), nullptr);
     EXPECT_EQ(w->CurrentScreen()->Heading(), heading);

@@ -11,6 +11,7 @@
 #include "shared/ui/Msg.h"
 #include "shared/ui/ProgramSetup.h"
 #include "shared/ui/QtPolish.h"
+#include "CaptionSupport.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,17 +21,6 @@ QString ButtonText(const QMessageBox &box, QMessageBox::StandardButton button)
 {
     const QAbstractButton *b = box.button(button);
     return b ? QString(b->text()).remove(u'&') : u"(brak)"_s;
-}
-
-// True when an application display name is set: the window system would then append it to every
-// window caption. An unset display name follows the application name.
-bool DisplayNameSet()
-{
-    const QString name = QCoreApplication::applicationName();
-    QCoreApplication::setApplicationName(u"próbna nazwa"_s);
-    const bool set = QGuiApplication::applicationDisplayName() != u"próbna nazwa"_s;
-    QCoreApplication::setApplicationName(name);
-    return set;
 }
 
 // Removes the Polish texts a test installed, so that each test starts in Qt's English.
@@ -115,13 +105,13 @@ TEST_F(QtPolishTest, ProgramSetupNamesTheProgramWithoutADisplayNameAndSpeaksPoli
     EXPECT_EQ(QCoreApplication::applicationName(), u"Sarvik"_s);
     EXPECT_EQ(QGuiApplication::desktopFileName(), u"sarvik"_s);
     EXPECT_EQ(ApplicationTitle(), u"Program archiwizujący"_s);
-    EXPECT_FALSE(DisplayNameSet());
+    EXPECT_FALSE(TestSupport::DisplayNameSet());
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&No").remove(u'&'), u"Nie"_s);
 
     // Without a title of its own, the boxes carry the program's name.
     SetupProgram({u"Lumeno"_s, u"lumeno"_s, {}});
     EXPECT_EQ(ApplicationTitle(), u"Lumeno"_s);
-    EXPECT_FALSE(DisplayNameSet());
+    EXPECT_FALSE(TestSupport::DisplayNameSet());
     QCoreApplication::setApplicationName(previous);
 }
 

@@ -21,7 +21,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const TVersionInfo version = SarvikVersionInfo();
     SetProgramVersionInfo(version);
-    SetupProgram({u"Sarvik"_s, u"sarvik"_s, version.ProductName});
+    SetupProgram(SarvikProgramSetup());
     QApplication::setWindowIcon(DrawProgramIcon());
     // The program lives in the notification area; closing a dialog does not end it.
     QApplication::setQuitOnLastWindowClosed(false);

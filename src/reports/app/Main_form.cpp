@@ -1,6 +1,7 @@
 #include "reports/app/Main_form.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScopeGuard>

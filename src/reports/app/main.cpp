@@ -11,7 +11,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    SetupProgram({QStringLiteral("Lumeno"), QStringLiteral("lumeno"), {}});
+    SetupProgram(LumenoProgramSetup());
     SetProgramVersionInfo(LumenoVersionInfo());
     InitLumenoResources();
     TabCloseGlyph();   // loaded once, for every tab strip of the run
