@@ -4,7 +4,7 @@ PELVARO_DEPS=(
     qt6-base-dev qt6-serialport-dev libgl-dev qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev libssl-dev zlib1g-dev
     socat poppler-utils fonts-liberation fonts-dejavu-core
-    clang-tidy-14 cppcheck python3
+    clang-tidy-14 cppcheck python3 groff-base
     clang-14 libclang-rt-14-dev llvm-14
 )
 
