@@ -4,7 +4,6 @@
 #include <memory>
 
 #include <QCoreApplication>
-#include <QTranslator>
 
 #include "AppFixture.h"
 #include "CaptionSupport.h"
@@ -27,15 +26,7 @@ class SarvikCaptions : public ::testing::Test
 {
 protected:
     void SetUp() override { SetupProgram(SarvikProgramSetup()); }
-    void TearDown() override
-    {
-        QCoreApplication::setApplicationName(fName);
-        SetApplicationTitle({});
-        for (QTranslator *t : QCoreApplication::instance()->findChildren<QTranslator *>()) {
-            QCoreApplication::removeTranslator(t);
-            delete t;
-        }
-    }
+    void TearDown() override { TestSupport::UndoProgramSetup(fName); }
 
     const QString fName = QCoreApplication::applicationName();
     TSettingsFile fSettings;

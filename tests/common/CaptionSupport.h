@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QString>
+#include <QTranslator>
+
+#include "shared/ui/ProgramSetup.h"
 
 namespace TestSupport {
 
@@ -16,6 +19,18 @@ inline bool DisplayNameSet()
     const bool set = QGuiApplication::applicationDisplayName() != probe;
     QCoreApplication::setApplicationName(name);
     return set;
+}
+
+// Undoes SetupProgram for the tests that follow: the application name as it was, no title of its
+// own and Qt's texts in English again.
+inline void UndoProgramSetup(const QString &applicationName)
+{
+    QCoreApplication::setApplicationName(applicationName);
+    SetApplicationTitle({});
+    for (QTranslator *t : QCoreApplication::instance()->findChildren<QTranslator *>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
 }
 
 } // namespace TestSupport

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTranslator>
 
 #include "CaptionSupport.h"
 #include "QtPrint.h"
@@ -28,15 +27,7 @@ class LumenoCaptions : public ::testing::Test
 {
 protected:
     void SetUp() override { SetupProgram(LumenoProgramSetup()); }
-    void TearDown() override
-    {
-        QCoreApplication::setApplicationName(fName);
-        SetApplicationTitle({});
-        for (QTranslator *t : QCoreApplication::instance()->findChildren<QTranslator *>()) {
-            QCoreApplication::removeTranslator(t);
-            delete t;
-        }
-    }
+    void TearDown() override { TestSupport::UndoProgramSetup(fName); }
 
     TParamsEnvironment Env() const
     {

@@ -23,17 +23,13 @@ QString ButtonText(const QMessageBox &box, QMessageBox::StandardButton button)
     return b ? QString(b->text()).remove(u'&') : u"(brak)"_s;
 }
 
-// Removes the Polish texts a test installed, so that each test starts in Qt's English.
+// Each test starts in Qt's English, with the application as it was.
 class QtPolishTest : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        for (QTranslator *t : QCoreApplication::instance()->findChildren<QTranslator *>()) {
-            QCoreApplication::removeTranslator(t);
-            delete t;
-        }
-    }
+    void TearDown() override { TestSupport::UndoProgramSetup(fName); }
+
+    const QString fName = QCoreApplication::applicationName();
 };
 
 struct TTranslationCase
@@ -95,12 +91,10 @@ TEST_F(QtPolishTest, AConfirmationAnswersWithTheButtonPressedUnderTheApplication
     });
     EXPECT_EQ(TMsg::Confirm(u"Czy wygenerować raport?"_s), QMessageBox::No);
     EXPECT_EQ(title, u"Lumeno Tervio 38KX - Raporty okresowe"_s);
-    SetApplicationTitle({});
 }
 
 TEST_F(QtPolishTest, ProgramSetupNamesTheProgramWithoutADisplayNameAndSpeaksPolish)
 {
-    const QString previous = QCoreApplication::applicationName();
     SetupProgram({u"Sarvik"_s, u"sarvik"_s, u"Program archiwizujący"_s});
     EXPECT_EQ(QCoreApplication::applicationName(), u"Sarvik"_s);
     EXPECT_EQ(QGuiApplication::desktopFileName(), u"sarvik"_s);
@@ -112,7 +106,6 @@ TEST_F(QtPolishTest, ProgramSetupNamesTheProgramWithoutADisplayNameAndSpeaksPoli
     SetupProgram({u"Lumeno"_s, u"lumeno"_s, {}});
     EXPECT_EQ(ApplicationTitle(), u"Lumeno"_s);
     EXPECT_FALSE(TestSupport::DisplayNameSet());
-    QCoreApplication::setApplicationName(previous);
 }
 
 } // namespace
