@@ -19,11 +19,39 @@ if(UNIX AND NOT APPLE)
             DESTINATION /etc/xdg/autostart RENAME sarvik.desktop)
     install(FILES ${PROJECT_SOURCE_DIR}/src/reports/app/resources/Lumeno.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps RENAME lumeno.png)
+    install(FILES ${PELVARO_PACKAGING_DIR}/icons/sarvik.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
 
     # One archiver, or one per printer from the template (sarvikd@kasa1 reads /var/lib/pelvaro/kasa1.conf).
     install(FILES ${PELVARO_PACKAGING_DIR}/sarvikd.service ${PELVARO_PACKAGING_DIR}/sarvikd@.service
             DESTINATION lib/systemd/system)
     install(FILES ${PELVARO_PACKAGING_DIR}/sarvikd.conf.example DESTINATION ${PELVARO_DOC_DEST})
+
+    # Manual pages of the terminal programs, compressed as Debian keeps them.
+    find_program(PELVARO_GZIP gzip)
+    set(man_pages)
+    foreach(page sarvikd.1 lumeno-cli.1)
+        set(source ${PELVARO_PACKAGING_DIR}/man/${page})
+        if(PELVARO_GZIP)
+            set(copy ${CMAKE_BINARY_DIR}/packaging/man/${page})
+            add_custom_command(OUTPUT ${copy}.gz
+                               COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+                               COMMAND ${PELVARO_GZIP} -9nf ${copy}
+                               DEPENDS ${source} VERBATIM)
+            list(APPEND man_pages ${copy}.gz)
+        else()
+            list(APPEND man_pages ${source})
+        endif()
+    endforeach()
+    add_custom_target(pelvaro_man_pages ALL DEPENDS ${man_pages})
+    install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+# Redraws icons/sarvik.png from the program's own icon (run by hand under any platform plugin:
+# QT_QPA_PLATFORM=offscreen sarvik_draw_icon packaging/icons).
+if(TARGET sarvik_ui)
+    add_executable(sarvik_draw_icon EXCLUDE_FROM_ALL ${PELVARO_PACKAGING_DIR}/icons/DrawSarvikIcon.cpp)
+    target_link_libraries(sarvik_draw_icon PRIVATE sarvik_ui)
 endif()
 
 set(CPACK_PACKAGE_NAME ${PELVARO_PACKAGE_NAME})
@@ -46,11 +74,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 find_program(PELVARO_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(PELVARO_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    # The platform plugins are loaded at run time, so no library dependency names them.
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+    # The platform plugins and Qt's Polish texts are loaded at run time, so no library dependency
+    # names them.
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
 else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
-        "libqt6core6, libqt6gui6, libqt6widgets6, libqt6network6, libqt6printsupport6, libqt6serialport6, qt6-qpa-plugins")
+        "libqt6core6, libqt6gui6, libqt6widgets6, libqt6network6, libqt6printsupport6, libqt6serialport6, \
+qt6-qpa-plugins, qt6-translations-l10n")
 endif()
 # Report pages use a Courier New compatible font when one is installed.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")

@@ -1,10 +1,10 @@
 # Debian packages the build, the tests and the demo need; sourced by the scripts.
 PELVARO_DEPS=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-serialport-dev libgl-dev
+    qt6-base-dev qt6-serialport-dev libgl-dev qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev libssl-dev zlib1g-dev
     socat poppler-utils fonts-liberation fonts-dejavu-core
-    clang-tidy-14 cppcheck python3
+    clang-tidy-14 cppcheck python3 groff-base
     clang-14 libclang-rt-14-dev llvm-14
 )
 

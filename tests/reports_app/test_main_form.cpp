@@ -21,6 +21,8 @@
 #include "shared/ui/FolderPicker.h"
 #include "shared/ui/HelpOpener.h"
 #include "shared/ui/Msg.h"
+#include "shared/ui/ProgramSetup.h"
+#include "CaptionSupport.h"
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -99,7 +101,7 @@ TEST_F(MainFormTest, HasEveryActionWithItsCaptionInTheMenusAndTheToolBar)
 {
     auto w = MakeWindow();
     EXPECT_EQ(w->windowTitle(), Caption);
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), Caption);
+    EXPECT_EQ(ApplicationTitle(), Caption);
     EXPECT_EQ(w->HelpContext(), 1);
 
     const std::map<QString, QString> captions{
@@ -147,7 +149,8 @@ TEST_P(MainFormScreens, ShowingAScreenSetsTheCaptionAndHelpContextAndClosingRest
     Trigger(*w, QString::fromLatin1(GetParam().Action));
     const QString heading = QString::fromUtf8(GetParam().Heading);
     EXPECT_EQ(w->windowTitle(), Caption + u" - "_s + heading);
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), w->windowTitle());
+    EXPECT_EQ(ApplicationTitle(), w->windowTitle());
+    EXPECT_FALSE(TestSupport::DisplayNameSet());   // nothing appended to the other windows' captions
     EXPECT_EQ(w->HelpContext(), GetParam().HelpContext);
     ASSERT_NE(w->CurrentScreen(), nullptr);
     EXPECT_EQ(w->CurrentScreen()->Heading(), heading);

@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QWidget>
 
 #include "shared/Clock.h"
 #include "shared/ui/About_form.h"
@@ -19,9 +21,10 @@ const TVersionInfo Info{u"DF Tervio 38KX - Raporty"_s, u"1.5.2.0"_s, u"Copyright
 class AboutBoxTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<TAboutBox> Make(int iconSize, std::optional<QIcon> icon, const TVersionInfo &info = Info)
+    std::unique_ptr<TAboutBox> Make(int iconSize, std::optional<QIcon> icon, const TVersionInfo &info = Info,
+                                    QWidget *owner = nullptr)
     {
-        return std::make_unique<TAboutBox>(nullptr, iconSize, info, &fClock, std::move(icon));
+        return std::make_unique<TAboutBox>(owner, iconSize, info, &fClock, std::move(icon));
     }
 
     static QIcon SomeIcon()
@@ -102,6 +105,22 @@ TEST_F(AboutBoxTest, LinkUnderlinesUnderTheMouseAndOpensTheAddress)
     QTest::mouseClick(link, Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], QUrl::fromUserInput(link->text()));
+}
+
+TEST_F(AboutBoxTest, StandsInTheMiddleOfTheScreenWhateverItsOwner)
+{
+    // An owner in a corner of the screen: the box does not centre over it.
+    QWidget corner;
+    corner.setGeometry(0, 0, 200, 150);
+    corner.show();
+    for (QWidget *owner : {static_cast<QWidget *>(nullptr), &corner}) {
+        auto box = Make(128, SomeIcon(), Info, owner);
+        box->show();
+        const QRect screen = (owner ? owner->screen() : box->screen())->availableGeometry();
+        const QPoint offset = box->frameGeometry().center() - screen.center();
+        EXPECT_LE(offset.manhattanLength(), 2) << (owner ? "owner in a corner" : "no owner");
+        box->hide();
+    }
 }
 
 } // namespace

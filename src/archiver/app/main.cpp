@@ -13,16 +13,16 @@
 #include "archiver/link/ArchiverInstance.h"
 #include "shared/TDF_Params_class.h"
 #include "shared/ui/Msg.h"
+#include "shared/ui/ProgramSetup.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(u"Sarvik"_s);
     const TVersionInfo version = SarvikVersionInfo();
     SetProgramVersionInfo(version);
-    QApplication::setApplicationDisplayName(version.ProductName);
+    SetupProgram(SarvikProgramSetup());
     QApplication::setWindowIcon(DrawProgramIcon());
     // The program lives in the notification area; closing a dialog does not end it.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -18,6 +18,7 @@
 #include "shared/ui/About_form.h"
 #include "shared/ui/HelpOpener.h"
 #include "shared/ui/Msg.h"
+#include "shared/ui/ProgramSetup.h"
 #include "shared/ui/UiFont.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -194,7 +195,7 @@ TReportScreen *TformMain::CurrentScreen() const
 void TformMain::SetCaption(const QString &heading)
 {
     const QString text = heading.isEmpty() ? ProgramCaption : ProgramCaption + u" - "_s + heading;
-    QGuiApplication::setApplicationDisplayName(text);
+    SetApplicationTitle(text);
     setWindowTitle(text);
 }
 

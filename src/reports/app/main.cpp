@@ -6,11 +6,12 @@
 #include "reports/app/PrintPreviewFrm.h"
 #include "shared/AppError.h"
 #include "shared/ui/Msg.h"
+#include "shared/ui/ProgramSetup.h"
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Lumeno"));
+    SetupProgram(LumenoProgramSetup());
     SetProgramVersionInfo(LumenoVersionInfo());
     InitLumenoResources();
     TabCloseGlyph();   // loaded once, for every tab strip of the run

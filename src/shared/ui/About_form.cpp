@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 
 #include "shared/Clock.h"
 #include "shared/ui/HelpOpener.h"
@@ -108,6 +110,31 @@ bool TAboutBox::eventFilter(QObject *watched, QEvent *e)
         }
     }
     return QDialog::eventFilter(watched, e);
+}
+
+// The box stands in the middle of the screen its owner is on, not over the owner: placed before it
+// shows, and again once shown, when the window system has told the size of its frame.
+void TAboutBox::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        CentreOnScreen();
+    QDialog::setVisible(visible);
+}
+
+void TAboutBox::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    CentreOnScreen();
+}
+
+void TAboutBox::CentreOnScreen()
+{
+    const QScreen *s = parentWidget() ? parentWidget()->screen() : screen();
+    if (!s)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(s->availableGeometry().center());
+    move(frame.topLeft());
 }
 
 void TAboutBox::lbwwwClick()

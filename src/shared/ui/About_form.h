@@ -25,14 +25,17 @@ public:
               const IClock *clock = nullptr, std::optional<QIcon> icon = std::nullopt);
 
     void FormActivate();
+    void setVisible(bool visible) override;
 
 protected:
     bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     void lbwwwClick();
     void SetLinkUnderline(bool on);
+    void CentreOnScreen();
 
     int fIconSize;
     TVersionInfo fInfo;

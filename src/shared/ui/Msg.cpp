@@ -1,8 +1,12 @@
 #include "shared/ui/Msg.h"
 
-#include <QApplication>
+#include <memory>
+
+#include <QMessageBox>
 
 #include "shared/AppError.h"
+#include "shared/ui/ProgramSetup.h"
+#include "shared/ui/QtPolish.h"
 
 namespace TMsg {
 namespace {
@@ -18,21 +22,35 @@ QMessageBox::StandardButton Show(TMsgKind kind, const QString &text, QWidget *pa
 {
     if (Handler())
         return Handler()(kind, text, buttons);
-    const QString title = QGuiApplication::applicationDisplayName();
-    switch (kind) {
-    case TMsgKind::Error:
-        return QMessageBox::critical(parent, title, text, buttons);
-    case TMsgKind::Warning:
-        return QMessageBox::warning(parent, title, text, buttons);
-    case TMsgKind::Info:
-        return QMessageBox::information(parent, title, text, buttons);
-    case TMsgKind::Confirm:
-        break;
-    }
-    return QMessageBox::question(parent, title, text, buttons);
+    const std::unique_ptr<QMessageBox> box = CreateBox(kind, text, parent, buttons);
+    if (box->exec() == -1)
+        return QMessageBox::Cancel;
+    return box->standardButton(box->clickedButton());
 }
 
 } // namespace
+
+std::unique_ptr<QMessageBox> CreateBox(TMsgKind kind, const QString &text, QWidget *parent,
+                                       QMessageBox::StandardButtons buttons)
+{
+    QMessageBox::Icon icon = QMessageBox::Question;
+    switch (kind) {
+    case TMsgKind::Error:
+        icon = QMessageBox::Critical;
+        break;
+    case TMsgKind::Warning:
+        icon = QMessageBox::Warning;
+        break;
+    case TMsgKind::Info:
+        icon = QMessageBox::Information;
+        break;
+    case TMsgKind::Confirm:
+        break;
+    }
+    auto box = std::make_unique<QMessageBox>(icon, ApplicationTitle(), text, buttons, parent);
+    PolishStandardButtons(*box);
+    return box;
+}
 
 void Error(const QString &text, QWidget *parent)
 {

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 
 #include <QMessageBox>
 #include <QString>
@@ -20,6 +21,11 @@ void Info(const QString &text, QWidget *parent = nullptr);
 QMessageBox::StandardButton Confirm(const QString &text, QWidget *parent = nullptr,
                                     QMessageBox::StandardButtons buttons = QMessageBox::Yes
                                         | QMessageBox::No | QMessageBox::Cancel);
+
+// The box Error, Warning, Info or Confirm shows: the application title as caption, the kind's
+// icon and the buttons in Polish.
+std::unique_ptr<QMessageBox> CreateBox(TMsgKind kind, const QString &text, QWidget *parent,
+                                       QMessageBox::StandardButtons buttons);
 
 // The program's standard error display.
 void ShowError(const std::exception &e, QWidget *parent = nullptr);
