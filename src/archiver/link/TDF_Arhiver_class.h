@@ -35,9 +35,10 @@ constexpr int StartSpeedIndex = 4;
 // handlers and answers through the transport. Every call comes from one thread (the link thread);
 // only the Is... flags may be read from elsewhere, and others connect to its signals, which go out
 // from the link thread. A task thread owns its record (fRDParams ... fDKParams) while its Result is
-// -1; the link thread then only reads Result, and waits for the task before writing the record
-// again. The current medium and CurrentReportFile are stored settings that the remove-folder and
-// report digest tasks write too: TDF_Params locks each access, Lock() keeps several together.
+// -1; the link thread then only reads Result (and may raise Terminate), and waits for the task
+// before writing the record again. The current medium and CurrentReportFile are stored settings
+// that the remove-folder and report digest tasks write too: TDF_Params locks each access, and
+// Lock() keeps several together.
 class TDF_Arhiver : public QObject
 {
     Q_OBJECT
