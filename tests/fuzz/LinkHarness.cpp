@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 
-#include "archiver/link/LinkTypes.h"
 #include "FuzzSupport.h"
 
 using namespace Qt::Literals::StringLiterals;
