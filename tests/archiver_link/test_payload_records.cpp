@@ -77,7 +77,8 @@ TEST_F(PayloadRecordsTest, MediumAndReportCopyRecords)
     EXPECT_EQ(copy.Mode(), 2);
     ExpectChecksumAt(opened, TDF_cmd_0x0003::CrcAt);
 
-    const QByteArray closed = Frame(CmdCloseReport, CloseReportPayload(PrinterKey, Printer, Disk, Report, Date(Day), Length));
+    const QByteArray closed =
+        Frame(CmdCloseReport, CloseReportPayload(PrinterKey, Printer, Disk, Report, Date(Day), Length));
     const TDF_cmd_0x0005 close(Bytes(closed));
     EXPECT_EQ(close.EncodedKey(), Key());
     EXPECT_EQ(close.CashRegister(), Printer);

@@ -110,9 +110,11 @@ void TSession::SendText(quint16 command, const QByteArray &text, const QString &
 {
     const QByteArray ok = Status(command, StateOk);
     const qsizetype frames = (text.size() + MaxTextPayload - 1) / MaxTextPayload;
-    for (qsizetype f = 0; f < frames; ++f)
-        fLink.Expect(command, fCodec.Command(command, PaddedText(text.mid(f * MaxTextPayload, MaxTextPayload)), true, true),
-                     ok, context + u", ramka %1/%2"_s.arg(f + 1).arg(frames));
+    for (qsizetype f = 0; f < frames; ++f) {
+        const QByteArray payload = PaddedText(text.mid(f * MaxTextPayload, MaxTextPayload));
+        fLink.Expect(command, fCodec.Command(command, payload, true, true), ok,
+                     context + u", ramka %1/%2"_s.arg(f + 1).arg(frames));
+    }
 }
 
 void TSession::PcTime()
