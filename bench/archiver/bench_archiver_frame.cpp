@@ -9,9 +9,8 @@
 #include <QTemporaryDir>
 
 #include "archiver/link/TDF_Arhiver_class.h"
-#include "shared/Checksum.h"
-#include "shared/TBlowfish_cipher_class.h"
 #include "shared/TDF_Params_class.h"
+#include "tervio-sim/PrinterFrames.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -38,24 +37,6 @@ struct TIdleTimer final : IFrameTimer
     void Stop() override {}
 };
 
-QByteArray Field(const char *text, int width)
-{
-    QByteArray f(text);
-    f.append(QByteArray(width - f.size(), '\0'));
-    return f;
-}
-
-QByteArray U16(int v) { return QByteArray(1, char(v & 0xFF)) + char((v >> 8) & 0xFF); }
-QByteArray U32(quint32 v) { return U16(int(v & 0xFFFF)) + U16(int(v >> 16)); }
-
-QByteArray SealedFrame(const TBlowfish_cipher &cipher, quint16 command, QByteArray payload)
-{
-    cipher.Execute(blf_encode, payload.data(), payload.size());
-    QByteArray frame = QByteArray(1, '\x02') + U16(command) + U16(int(payload.size())) + payload;
-    frame += U32(Adler32(frame.constData() + 1, frame.size() - 1));
-    return frame + '\x03';
-}
-
 void BM_FullTextFrame(benchmark::State &state)
 {
     QTemporaryDir temp;
@@ -71,16 +52,16 @@ void BM_FullTextFrame(benchmark::State &state)
     TCountingPort port;
     TIdleTimer timer;
     TDF_Arhiver arch(params, port, timer);
-    const TBlowfish_cipher cipher(QByteArrayView(Key, 16));
-
-    const QByteArray medium = SealedFrame(cipher, 0x0002, Field("ABC 12345678", 13) + U16(1) + '\x01');
-    const QByteArray open = SealedFrame(cipher, 0x0003, Field("ABC 12345678", 13) + U16(1) + U16(1)
-                                                            + U16(2012) + '\x03' + '\x05' + U32(0)
-                                                            + QByteArray(7, '\0'));
-    QByteArray text(2064, 'x');
+    using namespace TervioLink;
+    const TFrameCodec codec(QByteArrayView(Key, 16));
+    const QString printer = u"ABC 12345678"_s;
+    const QByteArray medium = codec.Command(CmdOpenMedium, OpenMediumPayload(printer, 1, true), true, true);
+    const QByteArray open =
+        codec.Command(CmdOpenReport, OpenReportPayload(printer, 1, 1, DateField(2012, 3, 5), 0, 0), true, true);
+    QByteArray text(MaxTextPayload, 'x');
     for (int i = 0; i < text.size(); i += 42)
         text[i] = '\n';
-    const QByteArray frame = SealedFrame(cipher, 0x0004, text);
+    const QByteArray frame = codec.Command(CmdReportText, text, true, true);
     arch.PortRxChar(medium.constData(), medium.size());
     arch.PortRxChar(open.constData(), open.size());
 

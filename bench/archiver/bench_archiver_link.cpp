@@ -21,8 +21,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "shared/Checksum.h"
-#include "shared/TBlowfish_cipher_class.h"
+#include "tervio-sim/PrinterFrames.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,27 +32,14 @@ constexpr int TextPerFrame = 2064;
 constexpr int AnswerWaitMs = 5000;
 constexpr int RssEvery = 500;
 
-QByteArray U16(int v) { return QByteArray(1, char(v & 0xFF)) + char((v >> 8) & 0xFF); }
-QByteArray U32(quint32 v) { return U16(int(v & 0xFFFF)) + U16(int(v >> 16)); }
-QByteArray Field(const char *text, int width)
-{
-    QByteArray f(text);
-    return f + QByteArray(width - f.size(), '\0');
-}
-
 struct TPrinter
 {
     int fd = -1;
-    TBlowfish_cipher cipher{QByteArrayView(Key, 16)};
+    TervioLink::TFrameCodec codec{QByteArrayView(Key, 16)};
 
-    QByteArray Frame(quint16 command, QByteArray payload, bool seal) const
+    QByteArray Frame(quint16 command, const QByteArray &payload, bool seal) const
     {
-        if (seal)
-            cipher.Execute(blf_encode, payload.data(), payload.size());
-        QByteArray frame = QByteArray(1, '\x02') + U16(command) + U16(int(payload.size())) + payload;
-        if (seal)
-            frame += U32(Adler32(frame.constData() + 1, frame.size() - 1));
-        return frame + '\x03';
+        return codec.Command(command, payload, seal, seal);
     }
     // Sends a frame and reads an answer of answerSize bytes; empty on timeout.
     QByteArray Exchange(const QByteArray &frame, int answerSize) const
@@ -155,13 +141,15 @@ int main(int argc, char **argv)
         return Fail("brak odpowiedzi na 0x0001");
     const double rssStart = ResidentMegabytes(daemon.processId());
 
-    const QByteArray medium = Field("ABC 12345678", 13) + U16(1) + '\x01';
+    using namespace TervioLink;
+    const QString number = u"ABC 12345678"_s;
+    const QByteArray day = DateField(2012, 3, 5);
+    const QByteArray medium = OpenMediumPayload(number, 1, true);
     if (printer.Exchange(printer.Frame(0x0002, medium, true), 7).at(5) != char(0xAA))
         return Fail("0x0002");
     const qint64 frames = qint64(megabytes * 1e6 / TextPerFrame);
     const quint32 total = quint32(frames * TextPerFrame);
-    const QByteArray open = Field("ABC 12345678", 13) + U16(1) + U16(1) + U16(2012) + '\x03' + '\x05'
-        + U32(total) + QByteArray(7, '\0');
+    const QByteArray open = OpenReportPayload(number, 1, 1, day, total, 0);
     if (printer.Exchange(printer.Frame(0x0003, open, true), 7).at(5) != char(0xAA))
         return Fail("0x0003");
 
@@ -184,8 +172,7 @@ int main(int argc, char **argv)
     const double cpu = CpuSeconds(daemon.processId()) - cpuStart;
     rssMax = std::max(rssMax, ResidentMegabytes(daemon.processId()));
 
-    const QByteArray close = QByteArray("printer-key-0123456789AB") + Field("ABC 12345678", 13) + U16(1)
-        + U16(1) + U16(2012) + '\x03' + '\x05' + U32(total) + QByteArray(7, '\0');
+    const QByteArray close = CloseReportPayload("printer-key-0123456789AB", number, 1, 1, day, total);
     if (printer.Exchange(printer.Frame(0x0005, close, true), 59).at(5) != char(0x00))
         return Fail("0x0005");
     QElapsedTimer digest;

@@ -32,9 +32,9 @@ void TFakeTimer::Start(int milliseconds)
 
 TPayload &TPayload::Text(QByteArrayView text, int width)
 {
-    QByteArray field = text.toByteArray().left(width);
-    field.append(QByteArray(width - field.size(), '\0'));
-    bytes.append(field);
+    // Unlike a printer's field, a text of width characters fills it without a terminating zero.
+    bytes.append(text.first(qMin(text.size(), qsizetype(width))));
+    bytes.append(QByteArray(width - qMin(text.size(), qsizetype(width)), '\0'));
     return *this;
 }
 
@@ -46,18 +46,20 @@ TPayload &TPayload::U8(int v)
 
 TPayload &TPayload::U16(int v)
 {
-    bytes.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+    TervioLink::AppendU16(bytes, quint16(v));
     return *this;
 }
 
 TPayload &TPayload::U32(quint32 v)
 {
-    return U16(int(v & 0xFFFF)).U16(int(v >> 16));
+    TervioLink::AppendU32(bytes, v);
+    return *this;
 }
 
 TPayload &TPayload::Date(int year, int month, int day)
 {
-    return U16(year).U8(month).U8(day);
+    bytes.append(TervioLink::DateField(year, month, day));
+    return *this;
 }
 
 TPayload &TPayload::Raw(QByteArrayView raw)
@@ -124,27 +126,17 @@ QByteArray TLinkFixture::Feed(const QByteArray &bytes)
 
 QByteArray TLinkFixture::Frame(quint16 command, const QByteArray &payload, bool withCrc)
 {
-    QByteArray frame;
-    frame.append(char(FrameStart));
-    frame.append(TPayload().U16(command).U16(int(payload.size())).bytes);
-    frame.append(payload);
-    if (withCrc)
-        frame.append(TPayload().U32(Adler32(frame.constData() + 1, frame.size() - 1)).bytes);
-    frame.append(char(FrameEnd));
-    return frame;
+    return fCodec.Command(command, payload, false, withCrc);
 }
 
 QByteArray TLinkFixture::Deciphered(QByteArray bytes) const
 {
-    fCipher.Execute(blf_decode, bytes.data(), bytes.size());
-    return bytes;
+    return fCodec.Decipher(std::move(bytes));
 }
 
 QByteArray TLinkFixture::Sealed(quint16 command, const QByteArray &clearPayload) const
 {
-    QByteArray payload = clearPayload;
-    fCipher.Execute(blf_encode, payload.data(), payload.size());
-    return Frame(command, payload, true);
+    return fCodec.Command(command, clearPayload, true, true);
 }
 
 QByteArray TLinkFixture::SendPlain(quint16 command, const QByteArray &payload)
@@ -154,9 +146,7 @@ QByteArray TLinkFixture::SendPlain(quint16 command, const QByteArray &payload)
 
 QByteArray TLinkFixture::Status(quint16 answer, quint8 state)
 {
-    QByteArray bytes;
-    bytes.append(char(FrameStart)).append(TPayload().U16(answer).U16(1).bytes);
-    return bytes.append(char(state)).append(char(FrameEnd));
+    return fCodec.StatusAnswer(answer, state);
 }
 
 QByteArray TLinkFixture::OpenData(const QByteArray &answer, quint16 code, quint8 state) const
@@ -177,22 +167,22 @@ QByteArray TLinkFixture::OpenData(const QByteArray &answer, quint16 code, quint8
 
 void TLinkFixture::OpenMedium(int disk, const char *printer)
 {
-    const QByteArray answer = Send(0x0002, TPayload().Text(printer, 13).U16(disk).U8(1).bytes);
+    const QByteArray answer = Send(0x0002, TervioLink::OpenMediumPayload(QString::fromLatin1(printer), disk, true));
     ASSERT_EQ(answer, Status(0x8002, st_ok));
 }
 
 QByteArray TLinkFixture::ReportOpen(int report, int year, int month, int day, quint32 length,
                                     int mode, int disk, const char *printer)
 {
-    return TPayload().Text(printer, 13).U16(disk).U16(report).Date(year, month, day).U32(length)
-        .U8(mode).Zeros(6).bytes;
+    return TervioLink::OpenReportPayload(QString::fromLatin1(printer), disk, report,
+                                         TervioLink::DateField(year, month, day), length, mode);
 }
 
 QByteArray TLinkFixture::ReportClose(int report, int year, int month, int day, quint32 length,
                                      int disk, const char *printer)
 {
-    return TPayload().Raw(fKey24).Text(printer, 13).U16(disk).U16(report).Date(year, month, day)
-        .U32(length).Zeros(7).bytes;
+    return TervioLink::CloseReportPayload(fKey24, QString::fromLatin1(printer), disk, report,
+                                          TervioLink::DateField(year, month, day), length);
 }
 
 void TLinkFixture::StoreReport(int report, int year, int month, int day, const QByteArray &text, int mode)
@@ -219,7 +209,5 @@ QByteArray TLinkFixture::Sha1(const QByteArray &bytes)
 
 QByteArray TLinkFixture::Padded(const QByteArray &text)
 {
-    QByteArray padded = text;
-    padded.append(QByteArray((8 - text.size() % 8) % 8, '\0'));
-    return padded;
+    return TervioLink::PaddedText(text);
 }

@@ -11,8 +11,8 @@
 #include "archiver/link/LinkTransport.h"
 #include "archiver/link/TDF_Arhiver_class.h"
 #include "shared/Clock.h"
-#include "shared/TBlowfish_cipher_class.h"
 #include "shared/TDF_Params_class.h"
+#include "tervio-sim/PrinterFrames.h"
 
 // Records what the engine does to the port.
 struct TFakeTransport final : ILinkTransport
@@ -48,6 +48,7 @@ struct TFakeTimer final : IFrameTimer
 inline constexpr char TestFrameKey[] = "Pelvaro-Test-Key";
 inline constexpr auto TestPrinter = "ABC 12345678";
 
+// Payload fields laid out one after another, for payloads a healthy printer would not send.
 struct TPayload
 {
     QByteArray bytes;
@@ -109,6 +110,7 @@ protected:
     TFakeTimer fTimer;
     std::unique_ptr<TDF_Params> fParams;
     std::unique_ptr<TDF_Arhiver> fArch;
-    TBlowfish_cipher fCipher{QByteArrayView(TestFrameKey, 16)};
+    // The printer's side of the link, keyed like the archiver.
+    static inline const TervioLink::TFrameCodec fCodec{QByteArrayView(TestFrameKey, 16)};
     static inline const QByteArray fKey24 = QByteArray("printer-key-0123456789AB");
 };

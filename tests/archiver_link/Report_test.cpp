@@ -196,8 +196,7 @@ TEST_F(ReportTest, StoredFileDigestIsCheckedAgainstItsText)
 TEST_F(ReportTest, StoredFileQueryWithYearZeroChecksALabel)
 {
     TestSupport::WriteFile(Medium() + u"etykieta_003.txt"_s, "label");
-    QByteArray digestFile = fKey24 + Sha1("label") + QByteArray(4, '\0');
-    fCipher.Execute(blf_encode, digestFile.data() + 24, 24);
+    const QByteArray digestFile = fKey24 + fCodec.Encipher(Sha1("label") + QByteArray(4, '\0'));
     TestSupport::WriteFile(Medium() + u"etykieta_003.skt"_s, digestFile);
     EXPECT_EQ(Query(3, 0, 0, 0), Status(0x8007, st_wait));
     fArch->WaitForTasks();

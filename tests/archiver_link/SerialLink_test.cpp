@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTemporaryDir>
 
+#include "archiver/link/TDF_Arhiver_class.h"
 #include "archiver/link/TSerialLink.h"
 #include "shared/TDF_Params_class.h"
 
@@ -17,14 +18,17 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Collects the link's signals on the test thread (they are emitted on the link thread).
+// Collects the engine's signals on the test thread (they are emitted on the link thread).
 struct TLinkRecorder : QObject
 {
-    explicit TLinkRecorder(TSerialLink &link)
+    // Starts the link with the recorder listening from the engine's first announcement on.
+    void Start(TSerialLink &link)
     {
-        connect(&link, &TSerialLink::PortStateChanged, this,
-                [this](bool open, const QString &port, const QString &) { states.append({open, port}); });
-        connect(&link, &TSerialLink::BaudRateChanged, this, [this](int index) { speeds.append(index); });
+        link.Start([this](const TDF_Arhiver &engine) {
+            connect(&engine, &TDF_Arhiver::PortStateChanged, this,
+                    [this](bool open, const QString &port, const QString &) { states.append({open, port}); });
+            connect(&engine, &TDF_Arhiver::BaudRateChanged, this, [this](int index) { speeds.append(index); });
+        });
     }
     QList<std::pair<bool, QString>> states;
     QList<int> speeds;
@@ -98,8 +102,8 @@ protected:
 
 TEST_F(SerialLinkTest, OpensThePseudoTerminalAndAnswersFrames)
 {
-    TLinkRecorder record(*fLink);
-    fLink->Start();
+    TLinkRecorder record;
+    record.Start(*fLink);
     EXPECT_TRUE(fLink->IsPortOpen());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !record.states.isEmpty(); }, SignalWaitMs));
     EXPECT_TRUE(record.states.first().first);
@@ -118,8 +122,8 @@ TEST_F(SerialLinkTest, OpensThePseudoTerminalAndAnswersFrames)
 
 TEST_F(SerialLinkTest, SpeedCommandsRetuneThePort)
 {
-    fLink->Start();
-    TLinkRecorder record(*fLink);
+    TLinkRecorder record;
+    record.Start(*fLink);
     EXPECT_EQ(Exchange(QByteArray::fromHex("02A500010002" "03"), 8), QByteArray::fromHex("02A5800100AA0203"));
     EXPECT_EQ(Exchange(QByteArray::fromHex("02A600000003"), 7), QByteArray::fromHex("02A6800100AA03"));
     termios attrs {};
@@ -137,9 +141,9 @@ TEST_F(SerialLinkTest, SpeedCommandsRetuneThePort)
 
 TEST_F(SerialLinkTest, PortThatGoesAwayIsClosed)
 {
-    fLink->Start();
+    TLinkRecorder record;
+    record.Start(*fLink);
     ASSERT_TRUE(fLink->IsPortOpen());
-    TLinkRecorder record(*fLink);
     ::close(fSlave);
     fSlave = -1;
     ::close(fMaster);

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 
 #include "shared/AppError.h"
+#include "tervio-sim/PrinterFrames.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace TervioLink;
@@ -14,7 +15,6 @@ constexpr int CodeOffset = 1;
 constexpr int LengthOffset = 3;
 constexpr int StateOffset = 5;
 constexpr int DigestTimeoutMs = 60000;
-constexpr quint16 CmdRepeatFrame = 0x7FFF;
 
 } // namespace
 
@@ -67,7 +67,7 @@ QByteArray TPatientPrinter::Exchange(const QByteArray &frame)
 QByteArray TPatientPrinter::Ask(const QByteArray &frame)
 {
     const QByteArray answer = Exchange(frame);
-    return answer.isEmpty() ? Exchange(fRig.Codec().Bare(CmdRepeatFrame)) : answer;
+    return answer.isEmpty() ? Exchange(fRig.Codec().Bare(CmdRepeat)) : answer;
 }
 
 bool TPatientPrinter::Expect(const QByteArray &frame, quint16 answer)
@@ -97,9 +97,7 @@ bool TPatientPrinter::StoreCopy(const TDayCopy &copy)
                               true, true),
                 CmdOpenReport | AnswerBit))
         return false;
-    for (qsizetype at = 0; at < copy.Text.size(); at += MaxTextPayload) {
-        QByteArray chunk = copy.Text.mid(at, MaxTextPayload);
-        chunk.append(QByteArray((CipherBlock - chunk.size() % CipherBlock) % CipherBlock, '\0'));
+    for (const QByteArray &chunk : TextPayloads(copy.Text)) {
         if (!Expect(codec.Command(CmdReportText, chunk, true, true), CmdReportText | AnswerBit))
             return false;
     }
@@ -111,7 +109,7 @@ bool TPatientPrinter::StoreCopy(const TDayCopy &copy)
     };
     QDeadlineTimer deadline(DigestTimeoutMs);
     while (waiting(answer) && !deadline.hasExpired())
-        answer = Exchange(codec.Bare(CmdRepeatFrame));
+        answer = Exchange(codec.Bare(CmdRepeat));
     if (answer.size() <= StateOffset || ReadU16(answer, CodeOffset) != (CmdCloseReport | AnswerBit) ||
         quint8(answer[StateOffset]) != StateOk) {
         fLastRefusal = answer.size() > StateOffset ? quint8(answer[StateOffset]) : -1;

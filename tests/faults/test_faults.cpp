@@ -19,6 +19,7 @@
 #include "FaultRig.h"
 #include "PatientPrinter.h"
 #include "shared/TBlowfish_cipher_class.h"
+#include "tervio-sim/PrinterFrames.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace TervioLink;
@@ -264,18 +265,6 @@ TEST_F(FaultTest, FullFileSystemAnswersNoSpaceKeepsWhatWasStoredAndGoesOnOnceFre
 
 namespace {
 
-// The copy's text in the frames the printer sends, each padded to whole cipher blocks.
-QList<QByteArray> TextFrames(const TDayCopy &copy)
-{
-    QList<QByteArray> frames;
-    for (qsizetype at = 0; at < copy.Text.size(); at += MaxTextPayload) {
-        QByteArray chunk = copy.Text.mid(at, MaxTextPayload);
-        chunk.append(QByteArray((CipherBlock - chunk.size() % CipherBlock) % CipherBlock, '\0'));
-        frames.append(chunk);
-    }
-    return frames;
-}
-
 quint8 StateOf(const QByteArray &answer)
 {
     return answer.size() > 5 ? quint8(answer[5]) : quint8(0xEE);
@@ -307,7 +296,7 @@ TEST_F(FaultTest, TextOnAFileSystemThatFillsUpIsAcknowledgedOnlyOnceOnDisk)
 
     QByteArray acknowledged;
     int refused = 0;
-    for (const QByteArray &frame : TextFrames(copy)) {
+    for (const QByteArray &frame : TextPayloads(copy.Text)) {
         const QByteArray answer = fPrinter->Exchange(codec.Command(CmdReportText, frame, true, true));
         if (refused == 0 && answer == codec.StatusAnswer(CmdReportText, StateOk))
             acknowledged += frame;
@@ -355,7 +344,7 @@ TEST_F(FaultTest, ArchiverKilledAfterAnAnswerHasTheAcknowledgedTextOnDisk)
     for (const TKillCase &c : cases) {
         ++report;
         const TDayCopy copy = MakeDayCopy(report, QDate(2012, 3, 1).addDays(report), DaySize);
-        const QList<QByteArray> frames = TextFrames(copy);
+        const QList<QByteArray> frames = TextPayloads(copy.Text);
         ASSERT_TRUE(fPrinter->OpenMedium()) << c.name;
         ASSERT_EQ(fPrinter->Ask(codec.Command(CmdOpenReport,
                                               OpenReportPayload(printer, FaultMedium, copy.Report,

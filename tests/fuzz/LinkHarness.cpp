@@ -5,9 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "archiver/link/LinkTypes.h"
 #include "FuzzSupport.h"
-#include "shared/Checksum.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,9 +17,12 @@ constexpr qint64 PlentyOfSpace = qint64(1) << 40;
 // The stream target's input starts with the seed of its cuts.
 constexpr int StreamSeedBytes = 4;
 
-void AppendU16(QByteArray &bytes, quint32 v)
+// The frame with the lowest bit of its checksum flipped when spoil is set.
+QByteArray Spoiled(QByteArray frame, bool spoil)
 {
-    bytes.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+    if (spoil)
+        frame[frame.size() - 1 - TervioLink::ChecksumSize] ^= 1;
+    return frame;
 }
 
 } // namespace
@@ -101,28 +102,14 @@ void TLinkHarness::Tick()
     fArch->FrameTimeout();
 }
 
-QByteArray TLinkHarness::Frame(quint16 command, const QByteArray &payload, bool withCrc, bool badCrc)
+QByteArray TLinkHarness::Frame(quint16 command, const QByteArray &payload, bool withCrc, bool badCrc) const
 {
-    QByteArray frame(1, char(FrameStart));
-    AppendU16(frame, command);
-    AppendU16(frame, quint32(payload.size()));
-    frame.append(payload);
-    if (withCrc) {
-        quint32 crc = Adler32(frame.constData() + 1, frame.size() - 1);
-        if (badCrc)
-            crc ^= 1;
-        AppendU16(frame, crc & 0xFFFF);
-        AppendU16(frame, crc >> 16);
-    }
-    frame.append(char(FrameEnd));
-    return frame;
+    return Spoiled(fCodec.Command(command, payload, false, withCrc), withCrc && badCrc);
 }
 
 QByteArray TLinkHarness::Sealed(quint16 command, const QByteArray &clearPayload, bool badCrc) const
 {
-    QByteArray payload = clearPayload;
-    fCipher.Execute(blf_encode, payload.data(), payload.size());
-    return Frame(command, payload, true, badCrc);
+    return Spoiled(fCodec.Command(command, clearPayload, true, true), badCrc);
 }
 
 void TLinkHarness::Check() const

@@ -9,8 +9,8 @@
 #include "archiver/link/LinkTransport.h"
 #include "archiver/link/TDF_Arhiver_class.h"
 #include "shared/Clock.h"
-#include "shared/TBlowfish_cipher_class.h"
 #include "shared/TDF_Params_class.h"
+#include "tervio-sim/PrinterFrames.h"
 
 inline constexpr char FuzzFrameKey[] = "Pelvaro-Fuzz-Key";
 inline constexpr char FuzzPrinter[] = "ABC 12345678";
@@ -57,7 +57,7 @@ public:
     void SetFreeSpace(qint64 bytes) { fFreeSpace = bytes; }
 
     // A frame around the payload as given; withCrc adds the checksum (spoiled when badCrc).
-    static QByteArray Frame(quint16 command, const QByteArray &payload, bool withCrc, bool badCrc = false);
+    QByteArray Frame(quint16 command, const QByteArray &payload, bool withCrc, bool badCrc = false) const;
     // The payload enciphered (whole blocks; a shorter tail stays as it is), then framed.
     QByteArray Sealed(quint16 command, const QByteArray &clearPayload, bool badCrc = false) const;
 
@@ -68,7 +68,7 @@ private:
     QString fArchive;
     QString fWorkDir;
     TSettingsValues fInitialSettings;
-    TBlowfish_cipher fCipher{QByteArrayView(FuzzFrameKey, 16)};
+    TervioLink::TFrameCodec fCodec{QByteArrayView(FuzzFrameKey, 16)};
     TSinkTransport fPort;
     TManualTimer fTimer;
     TFixedClock fClock;

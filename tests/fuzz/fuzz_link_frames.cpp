@@ -6,6 +6,7 @@
 #include "archiver/link/LinkTypes.h"
 #include "FuzzSupport.h"
 #include "LinkHarness.h"
+#include "tervio-sim/PrinterFrames.h"
 
 namespace {
 
@@ -37,42 +38,28 @@ constexpr quint8 ShortSpaceBit = 0x80;
 constexpr qint64 NoSpace = 999'999;
 constexpr qint64 PlentyOfSpace = qint64(1) << 40;
 
-struct TFields
-{
-    QByteArray bytes;
-    TFields &Text(const char *text, int width)
-    {
-        QByteArray field = QByteArray(text).left(width);
-        bytes.append(field).append(QByteArray(width - field.size(), '\0'));
-        return *this;
-    }
-    TFields &U8(int v) { bytes.append(char(v)); return *this; }
-    TFields &U16(int v) { return U8(v & 0xFF).U8((v >> 8) & 0xFF); }
-    TFields &U32(quint32 v) { return U16(int(v & 0xFFFF)).U16(int(v >> 16)); }
-    TFields &Date() { return U16(2012).U8(3).U8(5); }
-    TFields &Zeros(int count) { bytes.append(QByteArray(count, '\0')); return *this; }
-};
-
 const QByteArray Key24("printer-key-0123456789AB");
+const QString Printer = QString::fromLatin1(FuzzPrinter);
+const QByteArray Day = TervioLink::DateField(2012, 3, 5);
+constexpr int Disk = 7;
+constexpr int Report = 12;
+constexpr quint32 CopyLength = 64;
+constexpr int UnusedPayload = 8;
 
 // A payload of the command that a healthy printer would send for medium 7, report 12.
 QByteArray Template(quint16 command)
 {
+    using namespace TervioLink;
     switch (command) {
-    case 0x0002: return TFields().Text(FuzzPrinter, 13).U16(7).U8(1).bytes;
-    case 0x0003: return TFields().Text(FuzzPrinter, 13).U16(7).U16(12).Date().U32(64).U8(0).Zeros(6).bytes;
-    case 0x0005:
-        return TFields().bytes.append(Key24) + TFields().Text(FuzzPrinter, 13).U16(7).U16(12).Date()
-            .U32(64).Zeros(7).bytes;
-    case 0x0007: return TFields().Text(FuzzPrinter, 13).U16(7).U16(12).Date().Zeros(3).bytes;
-    case 0x0008: return TFields().Zeros(8).bytes;
-    case 0x0013: return TFields().Text(FuzzPrinter, 13).U16(7).Text("etykieta_007.txt", 17).bytes;
-    case 0x0015:
-        return TFields().bytes.append(Key24) + TFields().Text(FuzzPrinter, 13).U16(7)
-            .Text("etykieta_007.txt", 17).bytes;
-    case 0x0017:
-        return TFields().Text(FuzzPrinter, 13).U16(7).U16(1).Date().U16(12).Date().Zeros(5).bytes;
-    case 0x0019: return TFields().bytes.append(Key24) + TFields().Text(FuzzPrinter, 13).U16(7).U8(0).bytes;
+    case 0x0002: return OpenMediumPayload(Printer, Disk, true);
+    case 0x0003: return OpenReportPayload(Printer, Disk, Report, Day, CopyLength, 0);
+    case 0x0005: return CloseReportPayload(Key24, Printer, Disk, Report, Day, CopyLength);
+    case 0x0007: return StoredDigestPayload(Printer, Disk, Report, Day);
+    case 0x0008: return QByteArray(UnusedPayload, '\0');
+    case 0x0013: return LabelPayload(Printer, Disk, "etykieta_007.txt");
+    case 0x0015: return Key24 + LabelPayload(Printer, Disk, "etykieta_007.txt");
+    case 0x0017: return KeyRangePayload(Printer, Disk, 1, Day, Report, Day);
+    case 0x0019: return StoreKeyPayload(Key24, Printer, Disk);
     default: return {};
     }
 }
@@ -114,17 +101,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 const quint8 control = input.U8();
                 // Mostly the real control bytes, so keep and discard are both reached.
                 const quint8 value = control < 0x80 ? ctl_keep : control < 0xC0 ? ctl_discard : control;
-                frame = TLinkHarness::Frame(step.Command, QByteArray(1, char(value)), false);
+                frame = harness.Frame(step.Command, QByteArray(1, char(value)), false);
             } else {
-                frame = TLinkHarness::Frame(step.Command, {}, false);
+                frame = harness.Frame(step.Command, {}, false);
             }
             break;
         case TOp::Text: {
             const int length = input.U16() % (FrameMaxPayload + 1);
             QByteArray text = input.Bytes(size_t(length));
             if (!(mode & LengthBit))
-                text.append(QByteArray((CipherBlock - text.size() % CipherBlock) % CipherBlock, '\0'));
-            frame = text.isEmpty() ? TLinkHarness::Frame(step.Command, {}, false)
+                text = TervioLink::PaddedText(text);
+            frame = text.isEmpty() ? harness.Frame(step.Command, {}, false)
                                    : harness.Sealed(step.Command, text, badCrc);
             break;
         }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include "shared/Checksum.h"
+#include "tervio-sim/PrinterExchange.h"
 #include "tervio-sim/PrinterFrames.h"
 #include "tervio-sim/PrinterPort.h"
 #include "tervio-sim/PrinterSession.h"

@@ -7,7 +7,6 @@
 #include <QThread>
 
 #include "tervio-sim/PrinterPort.h"
-#include "tervio-sim/PrinterSession.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace TervioLink;
@@ -18,7 +17,32 @@ constexpr qint64 NsPerUs = 1000;
 constexpr double Half = 0.5;
 constexpr double Share99 = 0.99;
 constexpr qsizetype CodeOffset = 1;
+
+QString Bracketed(const QByteArray &bytes, const QString &none)
+{
+    return bytes.isEmpty() ? none : QString(u'[' + HexText(bytes) + u']');
+}
+
+QString MismatchText(quint16 command, const QString &context, const QByteArray &expected,
+                     const QByteArray &received, const QString &note)
+{
+    QString text = u"Polecenie 0x"_s + QString::number(command, 16).rightJustified(4, u'0').toUpper() + u" ("_s +
+                   context + u')';
+    if (!note.isEmpty())
+        text += u" - "_s + note;
+    text += u": oczekiwano "_s + Bracketed(expected, u"innej odpowiedzi"_s);
+    text += u", otrzymano "_s + Bracketed(received, u"nic"_s);
+    return text;
+}
+
 } // namespace
+
+TProtocolMismatch::TProtocolMismatch(quint16 command, const QString &context, const QByteArray &expected,
+                                     const QByteArray &received, const QString &note)
+    : TAppError(MismatchText(command, context, expected, received, note)),
+      fCommand(command), fExpected(expected), fReceived(received)
+{
+}
 
 TPrinterExchange::TPrinterExchange(IPrinterPort &port, const TFrameCodec &codec, int answerTimeoutMs)
     : fPort(port), fCodec(codec), fAnswerTimeoutMs(answerTimeoutMs)

@@ -6,9 +6,27 @@
 #include <QList>
 #include <QString>
 
+#include "shared/AppError.h"
 #include "tervio-sim/PrinterFrames.h"
 
 class IPrinterPort;
+
+// An answer of the archiver that is not the one the printer expects.
+class TProtocolMismatch : public TAppError
+{
+public:
+    TProtocolMismatch(quint16 command, const QString &context, const QByteArray &expected,
+                      const QByteArray &received, const QString &note = {});
+
+    quint16 Command() const { return fCommand; }
+    const QByteArray &Expected() const { return fExpected; }
+    const QByteArray &Received() const { return fReceived; }
+
+private:
+    quint16 fCommand;
+    QByteArray fExpected;
+    QByteArray fReceived;
+};
 
 // Time from writing a full frame (2,074 bytes) to the end of its answer, in microseconds.
 struct TRoundTrips

@@ -83,6 +83,20 @@ QByteArray StoreKeyPayload(const QByteArray &encodedKey, const QString &cashRegi
     return encodedKey + PrinterAndDisk(cashRegister, disk) + QByteArray(StoreKeySpare, '\0');
 }
 
+QByteArray PaddedText(QByteArray text)
+{
+    text.append(QByteArray((CipherBlock - text.size() % CipherBlock) % CipherBlock, '\0'));
+    return text;
+}
+
+QList<QByteArray> TextPayloads(const QByteArray &text)
+{
+    QList<QByteArray> payloads;
+    for (qsizetype at = 0; at < text.size(); at += MaxTextPayload)
+        payloads.append(PaddedText(text.mid(at, MaxTextPayload)));
+    return payloads;
+}
+
 void AppendU16(QByteArray &bytes, quint16 value)
 {
     bytes.append(char(value & ByteMask));

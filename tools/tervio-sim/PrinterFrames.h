@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDate>
+#include <QList>
 #include <QString>
 
 #include "shared/TBlowfish_cipher_class.h"
@@ -92,6 +93,11 @@ QByteArray LabelPayload(const QString &cashRegister, int disk, const QByteArray 
 QByteArray KeyRangePayload(const QString &cashRegister, int disk, int firstReport, const QByteArray &firstDate,
                            int lastReport, const QByteArray &lastDate);
 QByteArray StoreKeyPayload(const QByteArray &encodedKey, const QString &cashRegister, int disk);
+// Text as 0x0004 and 0x0014 carry it: zero bytes fill the last cipher block (the archiver takes
+// the text up to the first zero byte).
+QByteArray PaddedText(QByteArray text);
+// The text cut into the payloads of frames of at most 2,064 bytes, each padded.
+QList<QByteArray> TextPayloads(const QByteArray &text);
 
 class TFrameCodec
 {

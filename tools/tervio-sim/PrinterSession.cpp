@@ -7,6 +7,7 @@
 
 #include "printout/PrintoutRandom.h"
 #include "printout/TervioPrintout.h"
+#include "shared/AppError.h"
 #include "shared/ArchiveLayout.h"
 #include "tervio-sim/PrinterCard.h"
 #include "tervio-sim/PrinterExchange.h"
@@ -110,10 +111,8 @@ void TSession::SendText(quint16 command, const QByteArray &text, const QString &
     const QByteArray ok = Status(command, StateOk);
     const qsizetype frames = (text.size() + MaxTextPayload - 1) / MaxTextPayload;
     for (qsizetype f = 0; f < frames; ++f) {
-        QByteArray chunk = text.mid(f * MaxTextPayload, MaxTextPayload);
-        // The archiver takes the text up to the first zero byte; the zeros fill the last block.
-        chunk.append(Zeros(int((CipherBlock - chunk.size() % CipherBlock) % CipherBlock)));
-        fLink.Expect(command, fCodec.Command(command, chunk, true, true), ok,
+        const QByteArray payload = PaddedText(text.mid(f * MaxTextPayload, MaxTextPayload));
+        fLink.Expect(command, fCodec.Command(command, payload, true, true), ok,
                      context + u", ramka %1/%2"_s.arg(f + 1).arg(frames));
     }
 }
@@ -368,32 +367,7 @@ TSessionSummary TSession::Run()
     return fSummary;
 }
 
-
-QString Bracketed(const QByteArray &bytes, const QString &none)
-{
-    return bytes.isEmpty() ? none : QString(u'[' + HexText(bytes) + u']');
-}
-
-QString MismatchText(quint16 command, const QString &context, const QByteArray &expected,
-                     const QByteArray &received, const QString &note)
-{
-    QString text = u"Polecenie 0x"_s + QString::number(command, 16).rightJustified(4, u'0').toUpper() + u" ("_s +
-                   context + u')';
-    if (!note.isEmpty())
-        text += u" - "_s + note;
-    text += u": oczekiwano "_s + Bracketed(expected, u"innej odpowiedzi"_s);
-    text += u", otrzymano "_s + Bracketed(received, u"nic"_s);
-    return text;
-}
-
 } // namespace
-
-TProtocolMismatch::TProtocolMismatch(quint16 command, const QString &context, const QByteArray &expected,
-                                     const QByteArray &received, const QString &note)
-    : TAppError(MismatchText(command, context, expected, received, note)),
-      fCommand(command), fExpected(expected), fReceived(received)
-{
-}
 
 double TSessionSummary::MegabytesPerSecond() const
 {

@@ -7,27 +7,9 @@
 #include <QDateTime>
 #include <QString>
 
-#include "shared/AppError.h"
 #include "tervio-sim/PrinterExchange.h"
 
 class IPrinterPort;
-
-// An answer of the archiver that is not the one the printer expects.
-class TProtocolMismatch : public TAppError
-{
-public:
-    TProtocolMismatch(quint16 command, const QString &context, const QByteArray &expected,
-                      const QByteArray &received, const QString &note = {});
-
-    quint16 Command() const { return fCommand; }
-    const QByteArray &Expected() const { return fExpected; }
-    const QByteArray &Received() const { return fReceived; }
-
-private:
-    quint16 fCommand;
-    QByteArray fExpected;
-    QByteArray fReceived;
-};
 
 struct TSessionOptions
 {

@@ -105,9 +105,10 @@ void TfrmMain::FormCreate()
     RaiseProcessPriority();
     fParams = std::make_unique<TDF_Params>(true, fParamsEnv);
     fArch = std::make_unique<TSerialLink>(*fParams, fArchiverEnv);
-    connect(fArch.get(), &TSerialLink::OnDeviceChange, this, &TfrmMain::UpdateStatusIcon);
-    connect(fArch.get(), &TSerialLink::BaudRateChanged, this, &TfrmMain::BaudRateChanged);
-    fArch->Start();
+    fArch->Start([this](const TDF_Arhiver &engine) {
+        connect(&engine, &TDF_Arhiver::OnDeviceChange, this, &TfrmMain::UpdateStatusIcon);
+        connect(&engine, &TDF_Arhiver::BaudRateChanged, this, &TfrmMain::BaudRateChanged);
+    });
     UpdateStatusIcon();
     mm_BaudRate->menuAction()->setVisible(false);
     N2->setVisible(false);

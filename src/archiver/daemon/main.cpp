@@ -9,6 +9,7 @@
 #include "archiver/copy/EndSignals.h"
 #include "archiver/daemon/DaemonLog.h"
 #include "archiver/link/ArchiverInstance.h"
+#include "archiver/link/TDF_Arhiver_class.h"
 #include "archiver/link/TSerialLink.h"
 #include "shared/AppError.h"
 #include "shared/TDF_Params_class.h"
@@ -54,13 +55,14 @@ int main(int argc, char **argv)
     {
         TDaemonLog log;
         TSerialLink link(*params);
-        // Written straight from the link thread: no hop through the main loop per frame.
-        QObject::connect(&link, &TSerialLink::PortStateChanged, &log, &TDaemonLog::PortState,
-                         Qt::DirectConnection);
-        QObject::connect(&link, &TSerialLink::CommandAnswered, &log, &TDaemonLog::Command,
-                         Qt::DirectConnection);
         TDaemonLog::Line(u"archiwum: "_s + params->ArchiveDirectory());
-        link.Start();
+        link.Start([&log](const TDF_Arhiver &engine) {
+            // Written straight from the link thread: no hop through the main loop per frame.
+            QObject::connect(&engine, &TDF_Arhiver::PortStateChanged, &log, &TDaemonLog::PortState,
+                             Qt::DirectConnection);
+            QObject::connect(&engine, &TDF_Arhiver::CommandAnswered, &log, &TDaemonLog::Command,
+                             Qt::DirectConnection);
+        });
         rc = app.exec();
         // Waits for running tasks, closes the port and frees the archiver before the settings go.
         link.Stop();

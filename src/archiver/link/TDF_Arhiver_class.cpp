@@ -236,17 +236,6 @@ void TDF_Arhiver::DecipherPayload(int length)
     fCipher->Execute(blf_decode, Ana() + FramePayloadOffset, length);
 }
 
-QByteArray TDF_Arhiver::ZeroTerminated(int offset, int length) const
-{
-    const char *start = reinterpret_cast<const char *>(Ana() + offset);
-    return QByteArray(start, qsizetype(qstrnlen(start, uint(length))));
-}
-
-QString TDF_Arhiver::FieldText(int offset, int width) const
-{
-    return QString::fromLatin1(ZeroTerminated(offset, width));
-}
-
 void TDF_Arhiver::Answer_0x80A5()
 {
     const quint8 index = Ana()[FramePayloadOffset];

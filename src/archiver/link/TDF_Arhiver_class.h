@@ -33,7 +33,12 @@ constexpr int StartSpeedIndex = 4;
 
 // The archiver engine: assembles the printer's frames from the bytes it is fed, runs the command
 // handlers and answers through the transport. Every call comes from one thread (the link thread);
-// only the Is... flags may be read from elsewhere. Signals go out from the link thread.
+// only the Is... flags may be read from elsewhere, and others connect to its signals, which go out
+// from the link thread. A task thread owns its record (fRDParams ... fDKParams) while its Result is
+// -1; the link thread then only reads Result (and may raise Terminate), and waits for the task
+// before writing the record again. The current medium and CurrentReportFile are stored settings
+// that the remove-folder and report digest tasks write too: TDF_Params locks each access, and
+// Lock() keeps several together.
 class TDF_Arhiver : public QObject
 {
     Q_OBJECT
@@ -63,6 +68,9 @@ public:
     void ClosePort();
     // Blocks until no task runs.
     void WaitForTasks();
+    // Tells where the port stands (PortStateChanged, OnDeviceChange) to listeners that connected
+    // after the engine tried it.
+    void AnnounceState();
 
     // True for a well-formed printer number that, when other is given, names the same printer.
     static bool CheckCashRegister(const QString &number, const QString &other = {});
@@ -107,9 +115,6 @@ private:
     // Adler-32 over length bytes from offset 1 against the CRC32 field at crcOffset.
     bool ChecksumMatches(int length, int crcOffset) const;
     void DecipherPayload(int length);
-    // The text of a zero-terminated field of at most width bytes.
-    QString FieldText(int offset, int width) const;
-    QByteArray ZeroTerminated(int offset, int length) const;
 
     // Command handlers.
     void Answer_0x8001();

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "archiver/link/PayloadRecords.h"
 #include "archiver/link/TThreadFunc.h"
 #include "shared/AppError.h"
 #include "shared/ArchiveGuard.h"
@@ -14,20 +15,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// 0x0017: the range of reports to seal.
-constexpr int Cmd17DiskNumber = 18;
-constexpr int Cmd17ReportStart = 20;
-constexpr int Cmd17DateStart = 22;
-constexpr int Cmd17ReportEnd = 26;
-constexpr int Cmd17DateEnd = 28;
-constexpr int Cmd17Crc = 37;
-
-// 0x0019: the printer's key for the medium.
-constexpr int Cmd19EncodedKey = 5;
-constexpr int Cmd19CashRegister = 29;
-constexpr int Cmd19DiskNumber = 42;
-constexpr int Cmd19Crc = 45;
 
 constexpr int KeyAnswerData = 48;
 // States of the disk key poll besides st_ok and st_error.
@@ -42,16 +29,17 @@ void TDF_Arhiver::Answer_0x8017()
     SetStatusAnswer(0x8017, st_invalid);
     try {
         const int length = AnaLength();
-        if (!ChecksumMatches(length + FrameCrcSize, Cmd17Crc)) {
+        if (!ChecksumMatches(length + FrameCrcSize, TDF_cmd_0x0017::CrcAt)) {
             SetState(st_bad_checksum);
         } else {
             DecipherPayload(length);
-            const QString number = FieldText(FramePayloadOffset, CashRegisterField);
-            const int diskNumber = GetU16(Ana() + Cmd17DiskNumber);
-            const int first = GetU16(Ana() + Cmd17ReportStart);
-            const int last = GetU16(Ana() + Cmd17ReportEnd);
-            const TDF_Date from = GetDate(Ana() + Cmd17DateStart);
-            const TDF_Date to = GetDate(Ana() + Cmd17DateEnd);
+            const TDF_cmd_0x0017 cmd(Ana());
+            const QString number = cmd.CashRegister();
+            const int diskNumber = cmd.DiskNumber();
+            const int first = cmd.FiscalReportStart();
+            const int last = cmd.FiscalReportEnd();
+            const TDF_Date from = cmd.ReportDateStart();
+            const TDF_Date to = cmd.ReportDateEnd();
             if (CheckCashRegister(number) && diskNumber >= MinDiskNumber && diskNumber <= MaxDiskNumber
                 && first <= MaxReportNumber && last <= MaxReportNumber
                 && CheckReportDate(from.Year, from.Month, from.Day, TDateVariant::Query)
@@ -128,16 +116,17 @@ void TDF_Arhiver::Answer_0x8019()
     SetStatusAnswer(0x8019, st_ok);
     try {
         const int length = AnaLength();
-        if (!ChecksumMatches(length + FrameCrcSize, Cmd19Crc)) {
+        if (!ChecksumMatches(length + FrameCrcSize, TDF_cmd_0x0019::CrcAt)) {
             SetState(st_bad_checksum);
             SendAnswer();
             return;
         }
         DecipherPayload(length);
-        const int diskNumber = GetU16(Ana() + Cmd19DiskNumber);
+        const TDF_cmd_0x0019 cmd(Ana());
+        const int diskNumber = cmd.DiskNumber();
         if (fDKParams.Result.load(std::memory_order_acquire) != ResultDone
             || diskNumber != fDKParams.DiskNumber
-            || !CheckCashRegister(FieldText(Cmd19CashRegister, CashRegisterField), fDKParams.CashRegister)) {
+            || !CheckCashRegister(cmd.CashRegister(), fDKParams.CashRegister)) {
             SetState(st_invalid);
             SendAnswer();
             return;
@@ -145,8 +134,7 @@ void TDF_Arhiver::Answer_0x8019()
         const QString medium = CurrentMedium(fParams);
         fDiskSkt = KeyFilePath(medium, fDKParams.CashRegister.toUpper(), diskNumber);
         RequireInsideArchive(fParams.ArchiveDirectory(), fDiskSkt);
-        TEncodedKey encodedKey{};
-        std::copy_n(Ana() + Cmd19EncodedKey, EncodedKeySize, encodedKey.begin());
+        const TEncodedKey encodedKey = cmd.EncodedKey();
         WriteDigestFile(fDiskSkt, encodedKey, fDKParams.sha1Key, *fCipher);
         RemovePartSendLeftovers(medium);
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "archiver/link/PayloadRecords.h"
 #include "archiver/link/TThreadFunc.h"
 #include "shared/AppError.h"
 #include "shared/ArchiveGuard.h"
@@ -13,15 +14,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// 0x0013: CashRegister, DiskNumber, FileName.
-constexpr int Cmd13DiskNumber = 18;
-constexpr int Cmd13FileName = 20;
-// 0x0015: EncodedKey, CashRegister, DiskNumber, FileName.
-constexpr int Cmd15EncodedKey = 5;
-constexpr int Cmd15CashRegister = 29;
-constexpr int Cmd15DiskNumber = 42;
-constexpr int Cmd15FileName = 44;
 
 constexpr int LabelAnswerData = EncodedKeySize + EncodedKeySize;
 
@@ -49,9 +41,9 @@ void TDF_Arhiver::Answer_0x8013()
             SetState(st_bad_checksum);
         } else {
             DecipherPayload(length);
-            const QString name = FieldText(Cmd13FileName, LabelNameField);
-            if (!CheckLabel(name, FieldText(FramePayloadOffset, CashRegisterField),
-                            GetU16(Ana() + Cmd13DiskNumber))) {
+            const TDF_cmd_0x0013 cmd(Ana());
+            const QString name = cmd.FileName();
+            if (!CheckLabel(name, cmd.CashRegister(), cmd.DiskNumber())) {
                 SetState(st_invalid);
             } else {
                 fDLParams.FileName = name;
@@ -78,7 +70,7 @@ void TDF_Arhiver::Answer_0x8014()
             SetState(st_bad_checksum);
         } else {
             DecipherPayload(length);
-            const QByteArray text = ZeroTerminated(FramePayloadOffset, length);
+            const QByteArrayView text = TextUpToZero(Ana() + FramePayloadOffset, length);
             if (!text.isEmpty()) {
                 // Kept in the printer's code page: the label file and its digest take these bytes.
                 fDLParams.Text.append(text);
@@ -101,15 +93,14 @@ void TDF_Arhiver::Answer_0x8015()
             SetState(st_bad_checksum);
         } else {
             DecipherPayload(length);
-            const QString name = FieldText(Cmd15FileName, LabelNameField);
-            if (!CheckLabel(name, FieldText(Cmd15CashRegister, CashRegisterField),
-                            GetU16(Ana() + Cmd15DiskNumber))
-                || name != fDLParams.FileName) {
+            const TDF_cmd_0x0015 cmd(Ana());
+            const QString name = cmd.FileName();
+            if (!CheckLabel(name, cmd.CashRegister(), cmd.DiskNumber()) || name != fDLParams.FileName) {
                 SetState(st_invalid);
             } else if (!TaskRunning(fDLParams)) {
                 // While the task of an earlier 0x0015 runs the answer stays st_wait and the
                 // printer's polls report that task.
-                std::copy_n(Ana() + Cmd15EncodedKey, EncodedKeySize, fDLParams.EncodedKey.begin());
+                fDLParams.EncodedKey = cmd.EncodedKey();
                 StartTask(DiskLabelTask, fDLParams);
                 fLabelTaskStarted = true;
             }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "archiver/link/PayloadRecords.h"
 #include "archiver/link/TThreadFunc.h"
 #include "shared/AppError.h"
 #include "shared/ArchiveGuard.h"
@@ -24,13 +25,6 @@ constexpr int UnknownMonth = 99;
 constexpr int UnknownDay = 99;
 constexpr int MonthsInYear = 12;
 constexpr qint64 BytesPerMegabyte = 1000000;
-
-// Payload of 0x0002: CashRegister, DiskNumber, KeepExisting; its checksum covers offsets 1..20.
-constexpr int Cmd2DiskNumber = 18;
-constexpr int Cmd2KeepExisting = 20;
-constexpr int Cmd2Crc = 21;
-constexpr int Cmd2Checked = 20;
-constexpr int Cmd2Payload = 16;
 
 int MonthLength(int year, int month)
 {
@@ -129,13 +123,14 @@ void TDF_Arhiver::Answer_0x8002()
 {
     SetStatusAnswer(0x8002, st_ok);
     try {
-        if (!ChecksumMatches(Cmd2Checked, Cmd2Crc)) {
+        if (!ChecksumMatches(TDF_cmd_0x0002::Checked, TDF_cmd_0x0002::CrcAt)) {
             SetState(st_bad_checksum);
         } else {
-            fCipher->Execute(blf_decode, Ana() + FramePayloadOffset, Cmd2Payload);
-            const QString number = FieldText(FramePayloadOffset, CashRegisterField);
-            const int diskNumber = GetU16(Ana() + Cmd2DiskNumber);
-            const bool keepExisting = Ana()[Cmd2KeepExisting] != 0;
+            DecipherPayload(TDF_cmd_0x0002::Enciphered);
+            const TDF_cmd_0x0002 cmd(Ana());
+            const QString number = cmd.CashRegister();
+            const int diskNumber = cmd.DiskNumber();
+            const bool keepExisting = cmd.KeepExisting();
             if (!CheckCashRegister(number) || diskNumber < MinDiskNumber || diskNumber > MaxDiskNumber) {
                 SetState(st_invalid);
             } else {

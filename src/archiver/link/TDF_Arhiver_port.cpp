@@ -101,6 +101,12 @@ void TDF_Arhiver::SetPortOpen(bool open)
     Q_EMIT PortStateChanged(open, fParams.ComPort(), fParams.ComPortError());
 }
 
+void TDF_Arhiver::AnnounceState()
+{
+    Q_EMIT PortStateChanged(fPortOpen.load(), fParams.ComPort(), fParams.ComPortError());
+    Q_EMIT OnDeviceChange();
+}
+
 void TDF_Arhiver::TryOpenCom()
 {
     fIsConnected.store(false);

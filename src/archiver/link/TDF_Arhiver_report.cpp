@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "archiver/link/PayloadRecords.h"
 #include "archiver/link/TThreadFunc.h"
 #include "shared/AppError.h"
 #include "shared/ArchiveGuard.h"
@@ -15,32 +16,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// 0x0003: open a report copy.
-constexpr int Cmd3DiskNumber = 18;
-constexpr int Cmd3FiscalReport = 20;
-constexpr int Cmd3ReportDate = 22;
-constexpr int Cmd3ReportLength = 26;
-constexpr int Cmd3Mode = 30;
-constexpr int Cmd3Crc = 37;
+// Modes of 0x0003.
 constexpr int PartSendMode = 2;
 constexpr int ModeCount = 3;
 
-// 0x0005: close the copy and start its digest.
-constexpr int Cmd5EncodedKey = 5;
-constexpr int Cmd5CashRegister = 29;
-constexpr int Cmd5DiskNumber = 42;
-constexpr int Cmd5FiscalReport = 44;
-constexpr int Cmd5ReportDate = 46;
-constexpr int Cmd5ReportLength = 50;
-constexpr int Cmd5Crc = 61;
 // The answer to 0x0005 always goes out as 59 bytes, the status answer padded with zeros.
 constexpr int DigestAnswerSize = 59;
-
-// 0x0007: digest of a stored file.
-constexpr int Cmd7DiskNumber = 18;
-constexpr int Cmd7FiscalReport = 20;
-constexpr int Cmd7ReportDate = 22;
-constexpr int Cmd7Crc = 29;
 
 constexpr int DigestAnswerData = EncodedKeySize + EncodedKeySize;    // key, digest, 4 zeros
 constexpr int FileDigestAnswerData = 72;
@@ -57,18 +38,19 @@ void TDF_Arhiver::Answer_0x8003()
         fParams.SetPartReportSendMode(false);
         fParams.WriteParams();
         const int length = AnaLength();
-        if (!ChecksumMatches(length + FrameCrcSize, Cmd3Crc)) {
+        if (!ChecksumMatches(length + FrameCrcSize, TDF_cmd_0x0003::CrcAt)) {
             SetState(st_bad_checksum);
             SendAnswer();
             return;
         }
         DecipherPayload(length);
-        const QString number = FieldText(FramePayloadOffset, CashRegisterField);
-        const int diskNumber = GetU16(Ana() + Cmd3DiskNumber);
-        const int report = GetU16(Ana() + Cmd3FiscalReport);
-        const TDF_Date date = GetDate(Ana() + Cmd3ReportDate);
-        const quint32 reportLength = GetU32(Ana() + Cmd3ReportLength);
-        const int mode = Ana()[Cmd3Mode];
+        const TDF_cmd_0x0003 cmd(Ana());
+        const QString number = cmd.CashRegister();
+        const int diskNumber = cmd.DiskNumber();
+        const int report = cmd.FiscalReport();
+        const TDF_Date date = cmd.ReportDate();
+        const quint32 reportLength = cmd.ReportLength();
+        const int mode = cmd.Mode();
 
         if (CheckCashRegister(number))
             SelectMedium(number, diskNumber);
@@ -154,10 +136,9 @@ void TDF_Arhiver::Answer_0x8004()
         SetState(st_bad_checksum);
     } else {
         DecipherPayload(length);
-        const char *text = reinterpret_cast<const char *>(Ana() + FramePayloadOffset);
-        const qint64 textLength = qint64(qstrnlen(text, uint(length)));
-        if (textLength > 0) {
-            if (fRepStream.isOpen() && fEnv.WriteText(fRepStream, QByteArrayView(text, textLength))) {
+        const QByteArrayView text = TextUpToZero(Ana() + FramePayloadOffset, length);
+        if (!text.isEmpty()) {
+            if (fRepStream.isOpen() && fEnv.WriteText(fRepStream, text)) {
                 SetState(st_ok);
             } else {
                 // A copy that lost text is broken: closed here, every later frame of it and its
@@ -181,18 +162,19 @@ void TDF_Arhiver::Answer_0x8005()
         WaitTask(ReportSHA1Task);
         if (!fParams.CurrentReportFile().isEmpty()) {
             const int length = AnaLength();
-            if (!ChecksumMatches(length + FrameCrcSize, Cmd5Crc)) {
+            if (!ChecksumMatches(length + FrameCrcSize, TDF_cmd_0x0005::CrcAt)) {
                 SetState(st_bad_checksum);
             } else {
                 DecipherPayload(length);
                 if (!fRepStream.isOpen())
                     throw TAppError(u"Kopia raportu nie jest otwarta"_s);
                 const qint64 size = fRepStream.size();
-                const QString number = FieldText(Cmd5CashRegister, CashRegisterField);
-                const int diskNumber = GetU16(Ana() + Cmd5DiskNumber);
-                const int report = GetU16(Ana() + Cmd5FiscalReport);
-                const TDF_Date date = GetDate(Ana() + Cmd5ReportDate);
-                const quint32 reportLength = GetU32(Ana() + Cmd5ReportLength);
+                const TDF_cmd_0x0005 cmd(Ana());
+                const QString number = cmd.CashRegister();
+                const int diskNumber = cmd.DiskNumber();
+                const int report = cmd.FiscalReport();
+                const TDF_Date date = cmd.ReportDate();
+                const quint32 reportLength = cmd.ReportLength();
                 const bool printerOk = report == NoMediumReportNumber
                     ? CheckCashRegister(number)
                     : CheckCashRegister(number, fParams.CurrentCashRegister())
@@ -202,7 +184,7 @@ void TDF_Arhiver::Answer_0x8005()
                     && qint64(reportLength) == size) {
                     fRKParams.FiscalReport = quint16(report);
                     fRKParams.ReportDate = date;
-                    std::copy_n(Ana() + Cmd5EncodedKey, EncodedKeySize, fRKParams.EncodedKey.begin());
+                    fRKParams.EncodedKey = cmd.EncodedKey();
                     SetState(st_wait);
                 }
             }
@@ -309,14 +291,15 @@ void TDF_Arhiver::Answer_0x8007()
     SetStatusAnswer(0x8007, st_invalid);
     try {
         const int length = AnaLength();
-        if (!ChecksumMatches(length + FrameCrcSize, Cmd7Crc)) {
+        if (!ChecksumMatches(length + FrameCrcSize, TDF_cmd_0x0007::CrcAt)) {
             SetState(st_bad_checksum);
         } else {
             DecipherPayload(length);
-            const QString number = FieldText(FramePayloadOffset, CashRegisterField);
-            const int diskNumber = GetU16(Ana() + Cmd7DiskNumber);
-            const int report = GetU16(Ana() + Cmd7FiscalReport);
-            const TDF_Date date = GetDate(Ana() + Cmd7ReportDate);
+            const TDF_cmd_0x0007 cmd(Ana());
+            const QString number = cmd.CashRegister();
+            const int diskNumber = cmd.DiskNumber();
+            const int report = cmd.FiscalReport();
+            const TDF_Date date = cmd.ReportDate();
             if (CheckCashRegister(number) && diskNumber >= MinDiskNumber && diskNumber <= MaxDiskNumber
                 && report <= MaxReportNumber
                 && CheckReportDate(date.Year, date.Month, date.Day, TDateVariant::Query)) {

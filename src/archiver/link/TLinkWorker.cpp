@@ -14,7 +14,7 @@ TLinkWorker::TLinkWorker(TDF_Params &params, TArchiverEnv env) : fParams(params)
 
 TLinkWorker::~TLinkWorker() = default;
 
-void TLinkWorker::Init()
+void TLinkWorker::Init(const std::function<void(const TDF_Arhiver &)> &listen)
 {
     fPort = std::make_unique<QSerialPort>();
     fFrameTimer = std::make_unique<QTimer>();
@@ -23,19 +23,16 @@ void TLinkWorker::Init()
     fTimerSeam = std::make_unique<TQtFrameTimer>(*fFrameTimer);
     fEngine = std::make_unique<TDF_Arhiver>(fParams, *fTransport, *fTimerSeam, fEnv);
 
-    connect(fEngine.get(), &TDF_Arhiver::OnDeviceChange, this, &TLinkWorker::OnDeviceChange);
-    connect(fEngine.get(), &TDF_Arhiver::BaudRateChanged, this, &TLinkWorker::BaudRateChanged);
-    connect(fEngine.get(), &TDF_Arhiver::CommandAnswered, this, &TLinkWorker::CommandAnswered);
-    connect(fEngine.get(), &TDF_Arhiver::PortStateChanged, this, &TLinkWorker::PortStateChanged);
     connect(fPort.get(), &QSerialPort::readyRead, this, &TLinkWorker::ReadPort);
     connect(fPort.get(), &QSerialPort::errorOccurred, this, &TLinkWorker::PortError);
     connect(fFrameTimer.get(), &QTimer::timeout, fEngine.get(), &TDF_Arhiver::FrameTimeout);
     connect(fPollTimer.get(), &QTimer::timeout, this, &TLinkWorker::PollPorts);
 
     fPortPresent = TDF_Arhiver::IsComPort(fParams.ComPort());
+    if (listen)
+        listen(*fEngine);
     // The engine tried the port while its signals had no listener yet: report where it stands.
-    Q_EMIT PortStateChanged(fEngine->IsPortOpen(), fParams.ComPort(), fParams.ComPortError());
-    Q_EMIT OnDeviceChange();
+    fEngine->AnnounceState();
     fPollTimer->start(PortPollMs);
 }
 

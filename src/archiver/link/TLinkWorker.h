@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include <QObject>
@@ -24,15 +25,11 @@ public:
     TLinkWorker(TDF_Params &params, TArchiverEnv env);
     ~TLinkWorker() override;
 
-    void Init();
+    // Makes the engine and its port; listen connects to the engine's signals before it announces
+    // where the port stands.
+    void Init(const std::function<void(const TDF_Arhiver &)> &listen);
     void Shutdown();
     TDF_Arhiver *Engine() const { return fEngine.get(); }
-
-Q_SIGNALS:
-    void OnDeviceChange();
-    void BaudRateChanged(int index);
-    void CommandAnswered(quint16 command, int state);
-    void PortStateChanged(bool open, const QString &port, const QString &error);
 
 private:
     void ReadPort();

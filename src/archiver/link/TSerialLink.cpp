@@ -18,20 +18,16 @@ TSerialLink::~TSerialLink()
     Stop();
 }
 
-void TSerialLink::Start()
+void TSerialLink::Start(const TEngineListener &listen)
 {
     if (fWorker)
         return;
     fThreadEnded.store(false, std::memory_order_relaxed);
     fWorker = new TLinkWorker(fParams, fEnv);
     fWorker->moveToThread(&fThread);
-    // Forwarded on the link thread; each receiver's own connection decides where it runs.
-    connect(fWorker, &TLinkWorker::OnDeviceChange, this, &TSerialLink::OnDeviceChange, Qt::DirectConnection);
-    connect(fWorker, &TLinkWorker::BaudRateChanged, this, &TSerialLink::BaudRateChanged, Qt::DirectConnection);
-    connect(fWorker, &TLinkWorker::CommandAnswered, this, &TSerialLink::CommandAnswered, Qt::DirectConnection);
-    connect(fWorker, &TLinkWorker::PortStateChanged, this, &TSerialLink::PortStateChanged, Qt::DirectConnection);
     fThread.start(QThread::HighestPriority);
-    QMetaObject::invokeMethod(fWorker, &TLinkWorker::Init, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(fWorker, [worker = fWorker, &listen] { worker->Init(listen); },
+                              Qt::BlockingQueuedConnection);
 }
 
 void TSerialLink::Stop()

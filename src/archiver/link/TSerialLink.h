@@ -1,19 +1,24 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
-#include <QThread>
-
 #include <atomic>
+#include <functional>
+
+#include <QObject>
+#include <QThread>
 
 #include "archiver/link/ArchiverEnv.h"
 
+class TDF_Arhiver;
 class TDF_Params;
 class TLinkWorker;
 
+// Connects a listener to the engine's signals (OnDeviceChange, BaudRateChanged, CommandAnswered,
+// PortStateChanged). The signals are emitted on the link thread: a receiver living on another
+// thread (the tray) gets them queued with an ordinary connection.
+using TEngineListener = std::function<void(const TDF_Arhiver &engine)>;
+
 // Runs the archiver on its own thread, which owns the serial port, the frame timer, the 1-second
-// poll of the configured port and the engine. Signals are emitted on the link thread: a receiver
-// living on another thread (the tray) gets them queued with an ordinary connection.
+// poll of the configured port and the engine.
 class TSerialLink : public QObject
 {
     Q_OBJECT
@@ -23,8 +28,9 @@ public:
     // Stops the link if it still runs.
     ~TSerialLink() override;
 
-    // Starts the thread and returns once the configured port has been tried.
-    void Start();
+    // Starts the thread and returns once the configured port has been tried. listen runs on the
+    // link thread as soon as the engine exists, before it announces where the port stands.
+    void Start(const TEngineListener &listen = {});
     // Waits for running tasks, closes the port, frees the engine and ends the thread.
     void Stop();
 
@@ -35,12 +41,6 @@ public:
     void SetBaudRate(int index);
     // Closes and reopens the configured port at 115,200 bit/s (after the options dialog).
     void ReopenPort();
-
-Q_SIGNALS:
-    void OnDeviceChange();
-    void BaudRateChanged(int index);
-    void CommandAnswered(quint16 command, int state);
-    void PortStateChanged(bool open, const QString &port, const QString &error);
 
 private:
     TDF_Params &fParams;

@@ -15,6 +15,7 @@
 
 #include "shared/AppError.h"
 #include "shared/TDF_Params_class.h"
+#include "tervio-sim/PrinterExchange.h"
 #include "tervio-sim/PrinterFrames.h"
 #include "tervio-sim/PrinterPort.h"
 #include "tervio-sim/PrinterProbe.h"
