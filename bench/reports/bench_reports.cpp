@@ -18,9 +18,9 @@
 
 #include "reports/engine/DailyReport.h"
 #include "reports/engine/MediaCatalogue.h"
+#include "reports/engine/PeriodicReport.h"
 #include "reports/engine/PeriodicReportMedia.h"
 #include "reports/engine/ReportExport.h"
-#include "reports/engine/PeriodicReport.h"
 #include "reports/engine/ReportText.h"
 #include "reports/engine/SearchRun.h"
 #include "sample-archive/SampleArchive.h"

@@ -6,12 +6,12 @@
 #include <QCoreApplication>
 
 #include "AppFixture.h"
-#include "CaptionSupport.h"
 #include "archiver/app/ArchOptions_form.h"
 #include "archiver/app/CopyCard_form.h"
 #include "archiver/app/CopyDisk_form.h"
-#include "archiver/app/RemovableDrives.h"
 #include "archiver/app/SarvikVersion.h"
+#include "archiver/copy/RemovableDrives.h"
+#include "CaptionSupport.h"
 #include "shared/ui/About_form.h"
 #include "shared/ui/Msg.h"
 #include "shared/ui/ProgramSetup.h"

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "CaptionSupport.h"
 #include "reports/app/Main_form.h"
 #include "reports/app/Params_frame.h"
 #include "shared/AppError.h"
@@ -22,7 +23,6 @@
 #include "shared/ui/HelpOpener.h"
 #include "shared/ui/Msg.h"
 #include "shared/ui/ProgramSetup.h"
-#include "CaptionSupport.h"
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -8,10 +8,10 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include "CaptionSupport.h"
 #include "shared/ui/Msg.h"
 #include "shared/ui/ProgramSetup.h"
 #include "shared/ui/QtPolish.h"
-#include "CaptionSupport.h"
 
 using namespace Qt::Literals::StringLiterals;
 
