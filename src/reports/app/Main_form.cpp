@@ -12,8 +12,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "reports/app/AllSales_frame.h"
 #include "reports/app/AppResources.h"
+#include "reports/app/MonthReport_frame.h"
 #include "reports/app/Params_frame.h"
+#include "reports/app/SearchDetail_frame.h"
+#include "reports/app/ShowSale_frame.h"
 #include "reports/app/Wait_form.h"
 #include "shared/ui/About_form.h"
 #include "shared/ui/HelpOpener.h"
@@ -35,6 +39,16 @@ constexpr int PanelMargin = 2;
 constexpr int StatusPanelWidths[] = {200, 200, 50};
 
 } // namespace
+
+TScreenFactories DefaultScreenFactories()
+{
+    TScreenFactories f;
+    f.MonthReport = [](const TScreenContext &ctx) -> TReportScreen * { return new TframeMonthReport(ctx); };
+    f.AllSales = [](const TScreenContext &ctx) -> TReportScreen * { return new TframeAllSales(ctx); };
+    f.ShowSale = [](const TScreenContext &ctx) -> TReportScreen * { return new TframeShowSale(ctx); };
+    f.SearchDetail = [](const TScreenContext &ctx) -> TReportScreen * { return new TframeSearchDetail(ctx); };
+    return f;
+}
 
 TformMain::TformMain(TScreenFactories factories, TParamsEnvironment env, QWidget *parent)
     : QMainWindow(parent), fFactories(std::move(factories))
