@@ -6,7 +6,6 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +21,7 @@
 #include "reports/app/MediumSelector.h"
 #include "reports/app/ReportTabs.h"
 #include "reports/app/ScreenSupport.h"
+#include "reports/app/WrapLayout.h"
 #include "reports/engine/Receipts.h"
 #include "reports/engine/ScreenLimits.h"
 #include "reports/engine/SearchRun.h"
@@ -71,7 +71,7 @@ TframeSearchDetail::TframeSearchDetail(const TScreenContext &ctx, const IClock *
 
 void TframeSearchDetail::BuildControls()
 {
-    QHBoxLayout *top = BeginLayout();
+    TWrapLayout *top = BeginLayout();
 
     RadioGroup1 = new QGroupBox(u" Wyszukaj "_s, Body());
     RadioGroup1->setObjectName(u"RadioGroup1"_s);
