@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
@@ -109,7 +110,7 @@ TEST_F(MainFormTest, HasEveryActionWithItsCaptionInTheMenusAndTheToolBar)
         {u"acSearchDetail"_s, u"Wyszukiwanie sprzedaży"_s},
         {u"acAllSales"_s, u"Łączny raport okresowy"_s},
         {u"acShowSale"_s, u"Przeglądanie sprzedaży"_s},
-        {u"acShowHelp"_s, u"Wyświetl Pomoc"_s},
+        {u"acShowHelp"_s, u"Wyświetl Pomoc\tF1"_s},
         {u"acAbout"_s, u"Lumeno Tervio 38KX - informacje"_s}};
     for (const auto &[name, caption] : captions) {
         const QAction *a = w->findChild<QAction *>(name);
@@ -127,9 +128,24 @@ TEST_F(MainFormTest, HasEveryActionWithItsCaptionInTheMenusAndTheToolBar)
             entries << (a->isSeparator() ? u"-"_s : a->objectName());
         menus << menu->text() + u": "_s + entries.join(u' ');
     }
-    EXPECT_EQ(menus, (QStringList{u"Plik: acParams - acExit"_s,
-                                  u"Raporty: acMonthReport acAllSales - acShowSale acSearchDetail"_s,
-                                  u"Pomoc: acShowHelp - acAbout"_s}));
+    EXPECT_EQ(menus, (QStringList{u"&Plik: acParams - acExit"_s,
+                                  u"&Raporty: acMonthReport acAllSales - acShowSale acSearchDetail"_s,
+                                  u"Pomo&c: acShowHelp - acAbout"_s}));
+}
+
+TEST_F(MainFormTest, MenusOpenWithTheirAltKeys)
+{
+    auto w = MakeWindow();
+    QApplication::setActiveWindow(w.get());
+    const QList<QAction *> menus = w->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 3);
+    const Qt::Key keys[] = {Qt::Key_P, Qt::Key_R, Qt::Key_C};
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(w.get(), keys[i], Qt::AltModifier);
+        QMenu *menu = menus[i]->menu();
+        EXPECT_TRUE(menu->isVisible()) << menus[i]->text().toStdString();
+        menu->close();
+    }
 }
 
 struct TScreenCase
