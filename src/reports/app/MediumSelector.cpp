@@ -74,6 +74,10 @@ TMediumSelector::TMediumSelector(TDF_Params &params, TSelectorSetup setup, QWidg
     grid->addWidget(CaptionLabel(u"Numer nośnika:"_s, cbxDisc, this), 1, 0);
     grid->addWidget(cbxDisc, 1, 1, Qt::AlignLeft);
     grid->addWidget(SpeedButton4, 1, 2);
+    // Row by row, as the group reads.
+    setTabOrder(cbxFiscalDevice, SpeedButton3);
+    setTabOrder(SpeedButton3, cbxDisc);
+    setTabOrder(cbxDisc, SpeedButton4);
 
     auto *contents = new QGroupBox(u" Informacja o zawartości nośnika "_s, this);
     contents->setObjectName(u"GroupBox1"_s);
