@@ -42,6 +42,7 @@ protected:
         ini.sync();
     }
 
+    QString DataFolder() const { return QDir::toNativeSeparators(fDir.filePath(u"dane"_s)); }
     QString StoredFolder() const { return QDir::toNativeSeparators(fDir.filePath(u"archiwum"_s)) + QDir::separator(); }
 
     TParamsEnvironment Env(const QString &ini) const
@@ -50,6 +51,7 @@ protected:
         env.Open = [ini] { return std::make_unique<QSettings>(ini, QSettings::IniFormat); };
         env.Clock = &fClock;
         env.ExecutableDir = fDir.path();
+        env.DataDir = DataFolder();
         return env;
     }
 
@@ -268,7 +270,12 @@ TEST_F(MainFormTest, DefaultThenCancelLeavesTheFolderAsItWas)
     auto *edit = params->findChild<QLineEdit *>(u"edArchDir"_s);
     EXPECT_EQ(edit->text(), StoredFolder());
     QTest::mouseClick(params->findChild<QPushButton *>(u"btnDefault"_s), Qt::LeftButton);
+#ifdef Q_OS_WIN
     EXPECT_EQ(edit->text(), EnsureTrailingChar(QDir::toNativeSeparators(QCoreApplication::applicationDirPath())));
+#else
+    // No archiver folder stored: the user's data folder, not the program's.
+    EXPECT_EQ(edit->text(), EnsureTrailingChar(DataFolder()));
+#endif
     EXPECT_EQ(w->Params().ReportsDirectory(), edit->text()) << "Domyślne sets the folder in memory";
     QTest::mouseClick(params->findChild<QPushButton *>(u"btnCancel"_s), Qt::LeftButton);
     EXPECT_EQ(w->Params().ReportsDirectory(), StoredFolder());
