@@ -92,8 +92,10 @@ protected:
     std::map<QString, int> fCreated;
     bool fFail = false;
     QStringList fErrors;
-    TMsg::TOverride fMsg{[this](TMsgKind, const QString &text, QMessageBox::StandardButtons) {
-        fErrors << text;
+    // The note that the (empty) test archive holds no media is not an error.
+    TMsg::TOverride fMsg{[this](TMsgKind kind, const QString &text, QMessageBox::StandardButtons) {
+        if (kind != TMsgKind::Info)
+            fErrors << text;
         return QMessageBox::Ok;
     }};
 };

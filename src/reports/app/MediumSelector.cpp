@@ -131,6 +131,9 @@ void TMediumSelector::InitSelector(bool rescan)
         ShowMediumContents();
         if (!folderError.isEmpty())
             throw TAppError(folderError);
+        // An empty folder would otherwise leave the lists empty without a word.
+        if (rescan)
+            TMsg::Info(NoMediaMessage(FParams.ReportsDirectory()), fScreen ? fScreen : this);
         return;
     }
     bool fallback = false;
