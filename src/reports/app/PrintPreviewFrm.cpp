@@ -147,8 +147,9 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget *parent)
         {Qt::Key_PageUp, &TfrmPrintPreview::tbtnPreviousClick},
         {Qt::Key_PageDown, &TfrmPrintPreview::tbtnNextClick},
         {Qt::Key_End, &TfrmPrintPreview::tbtnLastClick}};
-    for (const auto &[key, click] : pageKeys) {
-        auto *shortcut = new QShortcut(QKeySequence(key), this);
+    for (const auto &pageKey : pageKeys) {
+        auto *shortcut = new QShortcut(QKeySequence(pageKey.first), this);
+        const auto click = pageKey.second;
         connect(shortcut, &QShortcut::activated, this, [this, click] { Busy([this, click] { (this->*click)(); }); });
     }
     ZoomChanged(ppPrintPrev->Zoom());

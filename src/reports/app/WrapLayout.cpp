@@ -132,7 +132,7 @@ QSize TWrapLayout::sizeHint() const
         if (e.Item->isEmpty())
             continue;
         const QSize hint = e.Item->sizeHint();
-        width += hint.width() + (first || e.Item->spacerItem() ? 0 : Spacing());
+        width += hint.width() + (first || e.Item->spacerItem() ? 0 : Gap());
         height = std::max(height, hint.height());
         first = false;
     }
@@ -146,7 +146,7 @@ void TWrapLayout::setGeometry(const QRect &rect)
     DoLayout(rect, true);
 }
 
-int TWrapLayout::Spacing() const
+int TWrapLayout::Gap() const
 {
     if (spacing() >= 0)
         return spacing();
@@ -157,7 +157,7 @@ int TWrapLayout::Spacing() const
 int TWrapLayout::DoLayout(const QRect &rect, bool apply) const
 {
     const QRect inner = rect.marginsRemoved(contentsMargins());
-    const int gap = Spacing();
+    const int gap = Gap();
     QList<const TEntry *> visible;
     for (const TEntry &e : fEntries) {
         if (!e.Item->isEmpty())

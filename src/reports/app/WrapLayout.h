@@ -43,7 +43,7 @@ private:
 
     // Places the items in rect (or only measures, when apply is false); returns the height used.
     int DoLayout(const QRect &rect, bool apply) const;
-    int Spacing() const;
+    int Gap() const;
 
     QList<TEntry> fEntries;
     mutable int fRows = 1;
