@@ -45,8 +45,8 @@ TWrapLayout::TWrapLayout(QWidget *parent) : QLayout(parent) {}
 
 TWrapLayout::~TWrapLayout()
 {
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
+    for (const TEntry &e : std::as_const(fEntries))
+        delete e.Item;
 }
 
 void TWrapLayout::addWidget(QWidget *w, int stretch, Qt::Alignment alignment)
