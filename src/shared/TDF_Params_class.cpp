@@ -109,6 +109,8 @@ TParamsEnvironment WithDefaults(TParamsEnvironment env)
         env.Open = OpenDefaultSettings;
     if (env.Clock == nullptr)
         env.Clock = &SystemClock();
+    if (env.DataDir.isEmpty())
+        env.DataDir = DefaultDataDirectory();
     return env;
 }
 
@@ -125,6 +127,12 @@ QString DefaultSettingsName()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) % u'/' %
            Organization % u'/' % Application % u".conf";
 #endif
+}
+
+QString DefaultDataDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) % u'/' % Organization % u'/' %
+           Application;
 }
 
 std::unique_ptr<QSettings> OpenDefaultSettings()
@@ -192,9 +200,16 @@ void TDF_Params::Load(const TSettingsAccess *store)
     std::tie(fFrameKey, fFrameKeyError) = ReadFrameKey(store);
 
     fArchiveDirectory = EnsureTrailingChar(text(vArchives, exeDir));
+#ifdef Q_OS_WIN
+    fDefaultReportsDirectory = fArchiveDirectory;
+#else
+    const QString storedArchive = EnsureTrailingChar(text(vArchives, {}));
+    fDefaultReportsDirectory =
+        storedArchive.isEmpty() ? EnsureTrailingChar(QDir::toNativeSeparators(fEnv.DataDir)) : storedArchive;
+#endif
     fReportsDirectory = EnsureTrailingChar(text(vReports, {}));
     if (fReportsDirectory.isEmpty())
-        fReportsDirectory = fArchiveDirectory;
+        fReportsDirectory = fDefaultReportsDirectory;
     fComPort = text(vComPortRead, {});
     fFreeDiskSpace = number(vFreeDiskSpace, DefFreeDiskSpace);
     fCurrentCashRegister = text(vCashRegister, {});

@@ -28,7 +28,11 @@ struct TParamsEnvironment
     TSettingsFactory Open;           // OpenDefaultSettings when empty
     const IClock *Clock = nullptr;   // SystemClock() when null
     QString ExecutableDir;           // the running program's folder when empty
+    QString DataDir = {};            // the user's data folder for the programs (DefaultDataDirectory) when empty
 };
+
+// The user's own folder for the programs' data: Maltorvia/Pelvaro in the platform's data location.
+QString DefaultDataDirectory();
 
 // Every property is guarded by one lock, so the link thread and a worker task may use the object;
 // a caller that needs several calls to act as one holds Lock() around them.
@@ -66,6 +70,14 @@ public:
     void WriteParams();
 
     bool IsSarvik() const { return fSarvik; }
+    // What ReportsDirectory is while "Reports" is not stored: the archiver's folder on Windows;
+    // elsewhere the folder the archiver stored, else the user's data folder (not the program's
+    // own folder, which a user cannot write and no archive is kept in).
+    QString DefaultReportsDirectory() const
+    {
+        std::lock_guard guard(fLock);
+        return fDefaultReportsDirectory;
+    }
     std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(fLock); }
 
     // The frame cipher key of the installation ("Frame key" in "Options"): 16 ASCII characters.
@@ -113,6 +125,7 @@ private:
     mutable std::recursive_mutex fLock;
     QByteArray fFrameKey;
     QString fFrameKeyError;
+    QString fDefaultReportsDirectory;
 };
 
 #undef PELVARO_PARAM

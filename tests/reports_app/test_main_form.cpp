@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
@@ -43,6 +44,7 @@ protected:
         ini.sync();
     }
 
+    QString DataFolder() const { return QDir::toNativeSeparators(fDir.filePath(u"dane"_s)); }
     QString StoredFolder() const { return QDir::toNativeSeparators(fDir.filePath(u"archiwum"_s)) + QDir::separator(); }
 
     TParamsEnvironment Env(const QString &ini) const
@@ -51,6 +53,7 @@ protected:
         env.Open = [ini] { return std::make_unique<QSettings>(ini, QSettings::IniFormat); };
         env.Clock = &fClock;
         env.ExecutableDir = fDir.path();
+        env.DataDir = DataFolder();
         return env;
     }
 
@@ -91,8 +94,10 @@ protected:
     std::map<QString, int> fCreated;
     bool fFail = false;
     QStringList fErrors;
-    TMsg::TOverride fMsg{[this](TMsgKind, const QString &text, QMessageBox::StandardButtons) {
-        fErrors << text;
+    // The note that the (empty) test archive holds no media is not an error.
+    TMsg::TOverride fMsg{[this](TMsgKind kind, const QString &text, QMessageBox::StandardButtons) {
+        if (kind != TMsgKind::Info)
+            fErrors << text;
         return QMessageBox::Ok;
     }};
 };
@@ -111,7 +116,7 @@ TEST_F(MainFormTest, HasEveryActionWithItsCaptionInTheMenusAndTheToolBar)
         {u"acSearchDetail"_s, u"Wyszukiwanie sprzedaży"_s},
         {u"acAllSales"_s, u"Łączny raport okresowy"_s},
         {u"acShowSale"_s, u"Przeglądanie sprzedaży"_s},
-        {u"acShowHelp"_s, u"Wyświetl Pomoc"_s},
+        {u"acShowHelp"_s, u"Wyświetl Pomoc\tF1"_s},
         {u"acAbout"_s, u"Lumeno Tervio 38KX - informacje"_s}};
     for (const auto &[name, caption] : captions) {
         const QAction *a = w->findChild<QAction *>(name);
@@ -129,9 +134,24 @@ TEST_F(MainFormTest, HasEveryActionWithItsCaptionInTheMenusAndTheToolBar)
             entries << (a->isSeparator() ? u"-"_s : a->objectName());
         menus << menu->text() + u": "_s + entries.join(u' ');
     }
-    EXPECT_EQ(menus, (QStringList{u"Plik: acParams - acExit"_s,
-                                  u"Raporty: acMonthReport acAllSales - acShowSale acSearchDetail"_s,
-                                  u"Pomoc: acShowHelp - acAbout"_s}));
+    EXPECT_EQ(menus, (QStringList{u"&Plik: acParams - acExit"_s,
+                                  u"&Raporty: acMonthReport acAllSales - acShowSale acSearchDetail"_s,
+                                  u"Pomo&c: acShowHelp - acAbout"_s}));
+}
+
+TEST_F(MainFormTest, MenusOpenWithTheirAltKeys)
+{
+    auto w = MakeWindow();
+    QApplication::setActiveWindow(w.get());
+    const QList<QAction *> menus = w->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 3);
+    const Qt::Key keys[] = {Qt::Key_P, Qt::Key_R, Qt::Key_C};
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(w.get(), keys[i], Qt::AltModifier);
+        QMenu *menu = menus[i]->menu();
+        EXPECT_TRUE(menu->isVisible()) << menus[i]->text().toStdString();
+        menu->close();
+    }
 }
 
 struct TScreenCase
@@ -255,7 +275,12 @@ TEST_F(MainFormTest, DefaultThenCancelLeavesTheFolderAsItWas)
     auto *edit = params->findChild<QLineEdit *>(u"edArchDir"_s);
     EXPECT_EQ(edit->text(), StoredFolder());
     QTest::mouseClick(params->findChild<QPushButton *>(u"btnDefault"_s), Qt::LeftButton);
+#ifdef Q_OS_WIN
     EXPECT_EQ(edit->text(), EnsureTrailingChar(QDir::toNativeSeparators(QCoreApplication::applicationDirPath())));
+#else
+    // No archiver folder stored: the user's data folder, not the program's.
+    EXPECT_EQ(edit->text(), EnsureTrailingChar(DataFolder()));
+#endif
     EXPECT_EQ(w->Params().ReportsDirectory(), edit->text()) << "Domyślne sets the folder in memory";
     QTest::mouseClick(params->findChild<QPushButton *>(u"btnCancel"_s), Qt::LeftButton);
     EXPECT_EQ(w->Params().ReportsDirectory(), StoredFolder());

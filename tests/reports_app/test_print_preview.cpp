@@ -2,6 +2,7 @@
 
 #include "QtPrint.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
@@ -140,6 +141,21 @@ TEST_F(PrintPreviewTest, PageButtonsMoveWithinTheDocument)
         EXPECT_EQ(Button(u"tbtnPrevious"_s)->isEnabled(), s.Back);
         EXPECT_EQ(Button(u"tbtnNext"_s)->isEnabled(), s.Forward);
         EXPECT_EQ(Button(u"tbtnLast"_s)->isEnabled(), s.Forward);
+    }
+}
+
+TEST_F(PrintPreviewTest, PageKeysTurnThePages)
+{
+    fFrm.SetReport(Lines(4 * LinesPerPage), false);
+    QApplication::setActiveWindow(&fFrm);
+    Preview()->setFocus();
+    const std::pair<Qt::Key, int> steps[] = {{Qt::Key_PageDown, 2}, {Qt::Key_End, 4}, {Qt::Key_PageDown, 4},
+                                             {Qt::Key_PageUp, 3}, {Qt::Key_Home, 1}, {Qt::Key_PageUp, 1}};
+    for (const auto &[key, page] : steps) {
+        QTest::keyClick(Preview(), key);
+        EXPECT_EQ(Preview()->CurrentPage(), page) << QKeySequence(key).toString().toStdString();
+        EXPECT_EQ(Panel(u"panPage"_s), u" Strona %1 z 4"_s.arg(page));
+        EXPECT_EQ(Button(u"tbtnNext"_s)->isEnabled(), page < 4);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "reports/app/MediumSelector.h"
+#include "reports/engine/ReportsFolder.h"
 #include "reports/app/MonthReport_frame.h"
 #include "reports/app/ReportTabs.h"
 #include "shared/TDiskLabel_class.h"
@@ -124,10 +125,13 @@ TEST_F(MediumSelectorTest, RereadOfAnEmptyOrVanishedFolderShowsDashes)
         EXPECT_EQ(screen.Tabs()->count(), 0);
         EXPECT_TRUE(screen.isEnabled());
         if (folder == empty) {
-            EXPECT_TRUE(fMessages.isEmpty());
+            ASSERT_FALSE(fMessages.isEmpty());
+            EXPECT_EQ(fMessages.last().Kind, TMsgKind::Info);
+            EXPECT_EQ(fMessages.last().Text, NoMediaMessage(empty));
+            EXPECT_TRUE(fMessages.last().Text.contains(u"„Ustawieniach”"_s));
         } else {
-            ASSERT_EQ(fMessages.size(), 1);
-            EXPECT_TRUE(fMessages.first().Text.startsWith(u"Folder raportów "_s + vanished));
+            ASSERT_FALSE(fMessages.isEmpty());
+            EXPECT_TRUE(fMessages.last().Text.startsWith(u"Folder raportów "_s + vanished));
         }
     }
 }

@@ -179,10 +179,12 @@ TEST_F(MonthReportTest, MonthWithTwoCurrenciesIsRefused)
 TEST_F(MonthReportTest, MediumWithoutReportsWarnsAndBuildsNothing)
 {
     auto screen = Open();
-    Show(*screen);
     ASSERT_EQ(fMessages.size(), 1);
-    EXPECT_EQ(fMessages.first().Kind, TMsgKind::Warning);
-    EXPECT_EQ(fMessages.first().Text, u"Brak raportów fiskalnych na tym nośniku."_s);
+    EXPECT_EQ(fMessages.first().Kind, TMsgKind::Info) << "no medium in the folder";
+    Show(*screen);
+    ASSERT_EQ(fMessages.size(), 2);
+    EXPECT_EQ(fMessages.last().Kind, TMsgKind::Warning);
+    EXPECT_EQ(fMessages.last().Text, u"Brak raportów fiskalnych na tym nośniku."_s);
     EXPECT_EQ(screen->Tabs()->count(), 0);
 }
 

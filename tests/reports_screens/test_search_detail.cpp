@@ -166,6 +166,29 @@ TEST_F(SearchDetailTest, ReceiptListShowsTheFirstReceiptAndAClickShowsAnother)
     EXPECT_TRUE(other.join(u'\n').contains(list->item(1)->text().section(u'/', 0, 0)));
 }
 
+TEST_F(SearchDetailTest, ReceiptListFollowsTheKeyboard)
+{
+    auto s = Open();
+    Search(*s, 1, {}, u"A"_s, {}, true);
+    QListWidget *list = TframeSearchDetail::ResultList(s->Tabs()->ActiveTab());
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->count(), 3);
+    const QStringList first = Shown(*s);
+    const auto showsRow = [&](int row) {
+        return list->currentRow() == row && Shown(*s).join(u'\n').contains(list->item(row)->text().section(u'/', 0, 0));
+    };
+
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_TRUE(showsRow(1));
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_TRUE(showsRow(list->count() - 1));
+    QTest::keyClick(list, Qt::Key_PageUp);
+    EXPECT_LT(list->currentRow(), list->count() - 1);
+    EXPECT_TRUE(showsRow(list->currentRow()));
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(Shown(*s), first);
+}
+
 TEST_F(SearchDetailTest, SearchWithoutMatchesSaysSoInBothModes)
 {
     auto s = Open();

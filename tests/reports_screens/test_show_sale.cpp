@@ -11,6 +11,7 @@
 #include "reports/app/MediumSelector.h"
 #include "reports/app/ReportTabs.h"
 #include "reports/app/ShowSale_frame.h"
+#include "reports/engine/ReportsFolder.h"
 #include "reports/engine/SalesBrowse.h"
 #include "reports/engine/ScreenLimits.h"
 
@@ -135,7 +136,7 @@ TEST_F(ShowSaleTest, SecondShowReplacesAnInformationTabUnlessNewTabIsTicked)
     EXPECT_TRUE(ClosesPreview([&] { Find<QToolButton>(s.get(), u"SpeedButton1"_s)->click(); }));
 }
 
-TEST_F(ShowSaleTest, EmptyArchiveShowsNothingAndSaysNothing)
+TEST_F(ShowSaleTest, EmptyArchiveShowsNothingAndSaysSoOnce)
 {
     QDir().mkpath(fDir.filePath(u"pusty"_s));
     Params().SetReportsDirectory(fDir.filePath(u"pusty"_s) + u"/"_s);
@@ -143,7 +144,8 @@ TEST_F(ShowSaleTest, EmptyArchiveShowsNothingAndSaysNothing)
     Find<QPushButton>(s.get(), u"BitBtn1"_s)->click();
     Find<QToolButton>(s.get(), u"SpeedButton4"_s)->click();
     EXPECT_EQ(s->Tabs()->count(), 0);
-    EXPECT_TRUE(fMessages.isEmpty());
+    ASSERT_EQ(fMessages.size(), 1);
+    EXPECT_EQ(fMessages.first().Text, NoMediaMessage(fDir.filePath(u"pusty"_s) + u"/"_s));
 }
 
 } // namespace

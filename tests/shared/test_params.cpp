@@ -53,7 +53,7 @@ protected:
     TParamsEnvironment Env(const QString &path, QSettings::Format format = QSettings::IniFormat)
     {
         return {[path, format] { return std::make_unique<QSettings>(path, format); }, &fClock,
-                fExeDir};
+                fExeDir, fDataDir};
     }
     TDF_Params Ini(bool sarvik) { return TDF_Params(sarvik, Env(IniPath())); }
     TDF_Params Typed(bool sarvik)
@@ -74,6 +74,7 @@ protected:
     QTemporaryDir fDir;
     TFixedClock fClock{QDateTime(QDate(2024, 2, 15), QTime(10, 30))};
     QString fExeDir = QDir::toNativeSeparators(u"/opt/pelvaro/bin"_s);
+    QString fDataDir = QDir::toNativeSeparators(u"/home/kasia/.local/share/Maltorvia/Pelvaro"_s);
     const QString fSep = QDir::separator();
 };
 
@@ -82,7 +83,13 @@ TEST_F(ParamsTest, EmptyStoreGivesEveryDefault)
     for (const bool sarvik : {true, false}) {
         const TDF_Params p = Ini(sarvik);
         EXPECT_EQ(p.ArchiveDirectory(), fExeDir + fSep);
+#ifdef Q_OS_WIN
         EXPECT_EQ(p.ReportsDirectory(), fExeDir + fSep);
+#else
+        // A new user's reports are looked for in their own data folder, not beside the program.
+        EXPECT_EQ(p.ReportsDirectory(), fDataDir + fSep);
+#endif
+        EXPECT_EQ(p.DefaultReportsDirectory(), p.ReportsDirectory());
         EXPECT_EQ(p.FreeDiskSpace(), 10);
         EXPECT_EQ(p.ComPort(), u""_s);
         EXPECT_EQ(p.CurrentDiskNumber(), -1);
@@ -136,6 +143,7 @@ TEST_P(ParamsFolderTest, FoldersEndWithSeparatorAndReportsFallBackToArchives)
     const TDF_Params p = Ini(false);
     EXPECT_EQ(p.ArchiveDirectory(), Expected(GetParam().archives));
     EXPECT_EQ(p.ReportsDirectory(), Expected(GetParam().reports));
+    EXPECT_EQ(p.DefaultReportsDirectory(), Expected(GetParam().archives)) << "the archiver's stored folder";
 }
 
 INSTANTIATE_TEST_SUITE_P(

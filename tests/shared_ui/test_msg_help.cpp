@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
 
 #include "shared/AppError.h"
 #include "shared/ui/HelpOpener.h"
@@ -9,6 +14,15 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+QWidget *HelpViewer()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == u"frmHelpViewer"_s)
+            return w;
+    }
+    return nullptr;
+}
 
 TEST(Msg, AnswersComeFromTheOverrideAndErrorsAreShownByRunGuarded)
 {
@@ -40,6 +54,28 @@ TEST(Help, OpensTheContextPageAndReportsMissingPages)
     EXPECT_TRUE(opened[0].isLocalFile());
     EXPECT_EQ(QFileInfo(opened[0].toLocalFile()).fileName(), u"context-3.html"_s);
     EXPECT_THROW(OpenHelp(u"lumeno"_s, 99), TAppError);
+    EXPECT_EQ(HelpViewer(), nullptr);
+}
+
+TEST(Help, WithoutABrowserThePageOpensInTheProgramsOwnWindow)
+{
+    QList<QUrl> tried;
+    TUrlOpenerOverride noBrowser([&](const QUrl &url) { tried << url; }, false);
+    OpenHelp(u"lumeno"_s, 3);
+    ASSERT_EQ(tried.size(), 1);
+    QPointer<QWidget> viewer = HelpViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    const auto *text = viewer->findChild<QTextBrowser *>(u"HelpText"_s);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->source(), tried[0]);
+    EXPECT_TRUE(text->toPlainText().contains(u"Raporty okresowe"_s));
+    EXPECT_EQ(viewer->windowTitle(), text->documentTitle());
+    EXPECT_FALSE(viewer->windowTitle().isEmpty());
+
+    QTest::mouseClick(viewer->findChild<QPushButton *>(u"btnClose"_s), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(viewer.isNull());
 }
 
 } // namespace

@@ -12,8 +12,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "reports/app/AllSales_frame.h"
 #include "reports/app/AppResources.h"
+#include "reports/app/MonthReport_frame.h"
 #include "reports/app/Params_frame.h"
+#include "reports/app/SearchDetail_frame.h"
+#include "reports/app/ShowSale_frame.h"
 #include "reports/app/Wait_form.h"
 #include "shared/ui/About_form.h"
 #include "shared/ui/HelpOpener.h"
@@ -36,6 +40,16 @@ constexpr int PanelMargin = 2;
 constexpr int StatusPanelWidths[] = {200, 200, 50};
 
 } // namespace
+
+TScreenFactories DefaultScreenFactories()
+{
+    TScreenFactories f;
+    f.MonthReport = [](const TScreenContext &ctx) -> TReportScreen * { return new TframeMonthReport(ctx); };
+    f.AllSales = [](const TScreenContext &ctx) -> TReportScreen * { return new TframeAllSales(ctx); };
+    f.ShowSale = [](const TScreenContext &ctx) -> TReportScreen * { return new TframeShowSale(ctx); };
+    f.SearchDetail = [](const TScreenContext &ctx) -> TReportScreen * { return new TframeSearchDetail(ctx); };
+    return f;
+}
 
 TformMain::TformMain(TScreenFactories factories, TParamsEnvironment env, QWidget *parent)
     : QMainWindow(parent), fFactories(std::move(factories))
@@ -62,9 +76,10 @@ TformMain::TformMain(TScreenFactories factories, TParamsEnvironment env, QWidget
                            &TformMain::acAllSalesExecute);
     acShowSale = AddAction("acShowSale", u"Przeglądanie sprzedaży"_s, u"MonthReport"_s,
                            &TformMain::acShowSaleExecute);
-    acShowHelp = AddAction("acShowHelp", u"Wyświetl Pomoc"_s, u"Help"_s,
-                           &TformMain::acShowHelpExecute);
+    // F1 itself opens the page of the screen shown (below); the entry names the key.
+    acShowHelp = AddAction("acShowHelp", u"Wyświetl Pomoc\tF1"_s, u"Help"_s, &TformMain::acShowHelpExecute);
     acShowHelp->setIconText(u"Pomoc"_s);
+    acShowHelp->setToolTip(u"Wyświetl Pomoc"_s);
     acAbout = AddAction("acAbout", u"Lumeno Tervio 38KX - informacje"_s, u"About"_s,
                         &TformMain::acAboutExecute);
     acAbout->setIconText(u"Informacja"_s);
@@ -150,19 +165,20 @@ void TformMain::BuildMenu()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(u"MainMenu"_s);
-    QMenu *file = bar->addMenu(u"Plik"_s);
+    QMenu *file = bar->addMenu(u"&Plik"_s);
     file->setObjectName(u"mnFile"_s);
     file->addAction(acParams);
     file->addSeparator();
     file->addAction(acExit);
-    QMenu *reports = bar->addMenu(u"Raporty"_s);
+    QMenu *reports = bar->addMenu(u"&Raporty"_s);
     reports->setObjectName(u"mnReports"_s);
     reports->addAction(acMonthReport);
     reports->addAction(acAllSales);
     reports->addSeparator();
     reports->addAction(acShowSale);
     reports->addAction(acSearchDetail);
-    QMenu *help = bar->addMenu(u"Pomoc"_s);
+    // Alt+C: Alt+P belongs to "Plik".
+    QMenu *help = bar->addMenu(u"Pomo&c"_s);
     help->setObjectName(u"mnHelp"_s);
     help->addAction(acShowHelp);
     help->addSeparator();

@@ -14,6 +14,9 @@ class QLabel;
 class QToolBar;
 class TframeParams;
 
+// The program's report screens.
+TScreenFactories DefaultScreenFactories();
+
 // The main window: the large buttons on the left, the menu, and the client panel panFrame that
 // shows one screen at a time.
 class TformMain : public QMainWindow

@@ -74,6 +74,10 @@ TMediumSelector::TMediumSelector(TDF_Params &params, TSelectorSetup setup, QWidg
     grid->addWidget(CaptionLabel(u"Numer nośnika:"_s, cbxDisc, this), 1, 0);
     grid->addWidget(cbxDisc, 1, 1, Qt::AlignLeft);
     grid->addWidget(SpeedButton4, 1, 2);
+    // Row by row, as the group reads.
+    setTabOrder(cbxFiscalDevice, SpeedButton3);
+    setTabOrder(SpeedButton3, cbxDisc);
+    setTabOrder(cbxDisc, SpeedButton4);
 
     auto *contents = new QGroupBox(u" Informacja o zawartości nośnika "_s, this);
     contents->setObjectName(u"GroupBox1"_s);
@@ -127,6 +131,9 @@ void TMediumSelector::InitSelector(bool rescan)
         ShowMediumContents();
         if (!folderError.isEmpty())
             throw TAppError(folderError);
+        // An empty folder would otherwise leave the lists empty without a word.
+        if (rescan)
+            TMsg::Info(NoMediaMessage(FParams.ReportsDirectory()), fScreen ? fScreen : this);
         return;
     }
     bool fallback = false;

@@ -9,7 +9,6 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -22,6 +21,7 @@
 #include "reports/app/MediumSelector.h"
 #include "reports/app/ReportTabs.h"
 #include "reports/app/ScreenSupport.h"
+#include "reports/app/WrapLayout.h"
 #include "reports/engine/PeriodicReport.h"
 #include "reports/engine/PeriodicReportMedia.h"
 #include "shared/ArchiveScan.h"
@@ -60,7 +60,7 @@ TframeMonthReport::TframeMonthReport(const TScreenContext &ctx, const IClock *cl
 
 void TframeMonthReport::BuildControls()
 {
-    QHBoxLayout *top = BeginLayout();
+    TWrapLayout *top = BeginLayout();
 
     grpTyp = new QGroupBox(u" Typ "_s, Body());
     grpTyp->setObjectName(u"grpTyp"_s);

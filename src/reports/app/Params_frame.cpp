@@ -33,10 +33,8 @@ QPushButton *MakeButton(QWidget *parent, const char *name, const QString &captio
 
 } // namespace
 
-TframeParams::TframeParams(QWidget *owner, TDF_Params *params, QString executableDir)
-    : TReportScreen(owner, u"Ustawienia"_s, HelpParams), FParams(params),
-      fExecutableDir(executableDir.isEmpty() ? QCoreApplication::applicationDirPath()
-                                             : std::move(executableDir))
+TframeParams::TframeParams(QWidget *owner, TDF_Params *params, QString defaultDir)
+    : TReportScreen(owner, u"Ustawienia"_s, HelpParams), FParams(params), fDefaultDir(std::move(defaultDir))
 {
     setObjectName(u"frameParams"_s);
     auto *layout = new QVBoxLayout(Body());
@@ -98,7 +96,13 @@ void TframeParams::btnDirClick()
 
 void TframeParams::btnDefaultClick()
 {
-    FParams->SetReportsDirectory(EnsureTrailingChar(QDir::toNativeSeparators(fExecutableDir)));
+#ifdef Q_OS_WIN
+    const QString platformDefault = QCoreApplication::applicationDirPath();
+#else
+    const QString platformDefault = FParams->DefaultReportsDirectory();
+#endif
+    const QString folder = fDefaultDir.isEmpty() ? platformDefault : fDefaultDir;
+    FParams->SetReportsDirectory(EnsureTrailingChar(QDir::toNativeSeparators(folder)));
     edArchDir->setText(FParams->ReportsDirectory());
 }
 

@@ -12,8 +12,9 @@ class TframeParams : public TReportScreen
     Q_OBJECT
 
 public:
-    // executableDir is the folder "Domyślne" restores (the program's own folder).
-    TframeParams(QWidget *owner, TDF_Params *params, QString executableDir = {});
+    // defaultDir is the folder "Domyślne" restores; when empty, the program's own folder on
+    // Windows, elsewhere the reports folder's default (TDF_Params::DefaultReportsDirectory).
+    TframeParams(QWidget *owner, TDF_Params *params, QString defaultDir = {});
 
     // True when the last "Zapisz" changed the reports folder.
     bool Changed = false;
@@ -25,7 +26,7 @@ public:
 
 private:
     TDF_Params *FParams;
-    QString fExecutableDir;
+    QString fDefaultDir;
     QLabel *lbVersion;
     QLineEdit *edArchDir;
     QPushButton *btnDir;

@@ -6,6 +6,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -140,6 +141,17 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget *parent)
     });
     connect(ppPrintPrev, &TPrintPreview::documentEnded, this,
             [this] { fProgressPanel->clear(); });
+    // The pages turn from the keyboard too, whatever the page buttons show.
+    const std::pair<Qt::Key, void (TfrmPrintPreview::*)()> pageKeys[] = {
+        {Qt::Key_Home, &TfrmPrintPreview::tbtnFirstClick},
+        {Qt::Key_PageUp, &TfrmPrintPreview::tbtnPreviousClick},
+        {Qt::Key_PageDown, &TfrmPrintPreview::tbtnNextClick},
+        {Qt::Key_End, &TfrmPrintPreview::tbtnLastClick}};
+    for (const auto &pageKey : pageKeys) {
+        auto *shortcut = new QShortcut(QKeySequence(pageKey.first), this);
+        const auto click = pageKey.second;
+        connect(shortcut, &QShortcut::activated, this, [this, click] { Busy([this, click] { (this->*click)(); }); });
+    }
     ZoomChanged(ppPrintPrev->Zoom());
     PreviewChanged();
 }

@@ -6,10 +6,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "reports/app/AllSales_frame.h"
-#include "reports/app/MonthReport_frame.h"
-#include "reports/app/SearchDetail_frame.h"
-#include "reports/app/ShowSale_frame.h"
 #include "shared/ui/UiFont.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -73,27 +69,4 @@ void TReportScreen::CloseScreen()
     if (OnHide)
         OnHide();
     Q_EMIT closed();
-}
-
-TReportScreen *CreatePlaceholderScreen(const TScreenContext &ctx, const QString &heading,
-                                       int helpContext)
-{
-    auto *screen = new TReportScreen(ctx.Owner, heading, helpContext);
-    auto *layout = new QVBoxLayout(screen->Body());
-    auto *note = new QLabel(u"Ten ekran będzie dostępny w następnej wersji programu."_s,
-                            screen->Body());
-    note->setObjectName(u"lbPlaceholder"_s);
-    note->setAlignment(Qt::AlignCenter);
-    layout->addWidget(note);
-    return screen;
-}
-
-TScreenFactories DefaultScreenFactories()
-{
-    TScreenFactories f;
-    f.MonthReport = [](const TScreenContext &ctx) -> TReportScreen * { return new TframeMonthReport(ctx); };
-    f.AllSales = [](const TScreenContext &ctx) -> TReportScreen * { return new TframeAllSales(ctx); };
-    f.ShowSale = [](const TScreenContext &ctx) -> TReportScreen * { return new TframeShowSale(ctx); };
-    f.SearchDetail = [](const TScreenContext &ctx) -> TReportScreen * { return new TframeSearchDetail(ctx); };
-    return f;
 }

@@ -72,10 +72,3 @@ struct TScreenFactories
     TScreenFactory ShowSale;
     TScreenFactory SearchDetail;
 };
-
-// The program's report screens.
-TScreenFactories DefaultScreenFactories();
-
-// A screen with its title bar and a note that it is not available yet.
-TReportScreen *CreatePlaceholderScreen(const TScreenContext &ctx, const QString &heading,
-                                       int helpContext);

@@ -56,6 +56,8 @@ TReportMemo::TReportMemo(QWidget *parent) : QPlainTextEdit(parent)
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A TAB in a report marks a print block: Tab moves on rather than typing one.
+    setTabChangesFocus(true);
 }
 
 QStringList TReportMemo::Lines() const
@@ -98,6 +100,7 @@ void TReportTab::SetSidePanel(QWidget *w)
 {
     w->setParent(this);
     fLayout->insertWidget(0, w);
+    setTabOrder(w, fText);
 }
 
 TReportTabBar::TReportTabBar(QWidget *parent) : QTabBar(parent)

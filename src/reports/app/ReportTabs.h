@@ -13,7 +13,7 @@ constexpr int TagBlockMode = 1;
 constexpr int TagLineMode = 0;
 
 // The text control of a report tab: plain text, Courier New 8 points, both scroll bars;
-// Ctrl+A (and no other modifier) selects the whole text.
+// Ctrl+A (and no other modifier) selects the whole text; Tab moves to the next control.
 class TReportMemo : public QPlainTextEdit
 {
     Q_OBJECT

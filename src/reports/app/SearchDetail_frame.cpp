@@ -6,7 +6,6 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,12 +15,14 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "reports/app/MediumSelector.h"
 #include "reports/app/ReportTabs.h"
 #include "reports/app/ScreenSupport.h"
+#include "reports/app/WrapLayout.h"
 #include "reports/engine/Receipts.h"
 #include "reports/engine/ScreenLimits.h"
 #include "reports/engine/SearchRun.h"
@@ -39,6 +40,8 @@ constexpr int ResultListRightMargin = 5;
 constexpr int ModeCount = 5;
 const QString NewTabCaption = u"Test..."_s;
 const QString ResultListName = u"ResultList"_s;
+// The row of the receipt list whose receipt the text shows; -1 when it shows none.
+const char *const ShownRowProperty = "shownRow";
 const QString NameHint = u"Wg nazwy towaru w bazie towarowej drukarki"_s;
 constexpr int EntryRole = Qt::UserRole;
 
@@ -71,7 +74,7 @@ TframeSearchDetail::TframeSearchDetail(const TScreenContext &ctx, const IClock *
 
 void TframeSearchDetail::BuildControls()
 {
-    QHBoxLayout *top = BeginLayout();
+    TWrapLayout *top = BeginLayout();
 
     RadioGroup1 = new QGroupBox(u" Wyszukaj "_s, Body());
     RadioGroup1->setObjectName(u"RadioGroup1"_s);
@@ -232,9 +235,14 @@ TReportTab *TframeSearchDetail::TargetTab()
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setTextElideMode(Qt::ElideRight);
     list->setUniformItemSizes(true);
+    list->setProperty(ShownRowProperty, -1);
     list->hide();
     tab->SetSidePanel(list);
-    connect(list, &QListWidget::itemClicked, this, [this, list] { RunGuarded([this, list] { ResultListClick(list); }, this); });
+    // The receipt follows the current row, moved by the mouse or the keyboard; a click on the
+    // current row shows its receipt when the text holds something else.
+    const auto show = [this, list] { RunGuarded([this, list] { ResultListClick(list); }, this); };
+    connect(list, &QListWidget::currentRowChanged, this, show);
+    connect(list, &QListWidget::itemClicked, this, show);
     return tab;
 }
 
@@ -248,8 +256,10 @@ void TframeSearchDetail::BitBtn1Click()
     SpeedButton1->setEnabled(true);
     QListWidget *list = ResultList(tab);
     if (list) {
+        const QSignalBlocker quiet(list);
         list->setVisible(chbParagon->isChecked());
         list->clear();
+        list->setProperty(ShownRowProperty, -1);
     }
     StoreCriteria();
 
@@ -279,12 +289,16 @@ void TframeSearchDetail::BitBtn1Click()
             pc->setTabText(pc->indexOf(tab), caption);
         FillReportText(tab->Text(), out.Result);
         if (list && out.ReceiptListShown) {
+            const QSignalBlocker quiet(list);
             for (const QString &entry : std::as_const(out.Receipts)) {
                 auto *item = new QListWidgetItem(entry.section(u'|', 0, 0), list);
                 item->setData(EntryRole, entry);
             }
-            if (list->count() > 0)
+            // The result text opens with the first receipt.
+            if (list->count() > 0) {
                 list->setCurrentRow(0);
+                list->setProperty(ShownRowProperty, r.ShowFirstReceipt ? 0 : -1);
+            }
         }
     });
     const bool never = false;
@@ -306,9 +320,10 @@ void TframeSearchDetail::ResultListClick(QListWidget *list)
 {
     const QListWidgetItem *item = list->currentItem();
     TReportTab *tab = pc->ActiveTab();
-    if (!item || !tab)
+    if (!item || !tab || list->property(ShownRowProperty).toInt() == list->currentRow())
         return;
     tab->Text()->SetLines(ShowReceipt(item->data(EntryRole).toString(), FTitle));
+    list->setProperty(ShownRowProperty, list->currentRow());
 }
 
 void TframeSearchDetail::SpeedButton4Click()

@@ -30,6 +30,7 @@ public:
     void RadioGroup1Click();
     void SpeedButton1Click() override;
     void SpeedButton4Click();   // "Informacja o nośnikach"
+    // Shows the receipt of the list's current row, unless the text shows it already.
     void ResultListClick(QListWidget *list);
 
 private:

@@ -1,7 +1,6 @@
 #include "reports/app/SelectorScreen.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -9,6 +8,7 @@
 #include "reports/app/MediumSelector.h"
 #include "reports/app/ReportTabs.h"
 #include "reports/app/ScreenSupport.h"
+#include "reports/app/WrapLayout.h"
 #include "shared/ui/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -21,10 +21,10 @@ TSelectorScreen::TSelectorScreen(const TScreenContext &ctx, const QString &headi
     fSelector->SetScreen(Body());
 }
 
-QHBoxLayout *TSelectorScreen::BeginLayout()
+TWrapLayout *TSelectorScreen::BeginLayout()
 {
     fLayout = new QVBoxLayout(Body());
-    auto *top = new QHBoxLayout;
+    auto *top = new TWrapLayout;
     fLayout->addLayout(top);
     top->addWidget(fSelector, 0, Qt::AlignTop);
     return top;

@@ -3,17 +3,17 @@
 #include "reports/app/ReportScreen.h"
 
 class QCheckBox;
-class QHBoxLayout;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class IClock;
 class TMediumSelector;
 class TReportPageControl;
+class TWrapLayout;
 struct TSelectorSetup;
 
 // A report screen built around the medium selector: the selector first in the top row, the
-// screen's own groups beside it, "Pokaż", "Drukuj" and "Nowa zakładka", the report tabs below.
+// screen's own groups beside it (or below, when the screen is too narrow), "Pokaż", "Drukuj" and "Nowa zakładka", the report tabs below.
 class TSelectorScreen : public TReportScreen
 {
     Q_OBJECT
@@ -29,8 +29,9 @@ protected:
     TSelectorScreen(const TScreenContext &ctx, const QString &heading, int helpContext,
                     const TSelectorSetup &setup, const IClock *clock);
 
-    // The body's layout with the selector placed; the screen adds its own groups to the row returned.
-    QHBoxLayout *BeginLayout();
+    // The body's layout with the selector placed; the screen adds its own groups to the row
+    // returned, which wraps onto further rows on a narrow screen.
+    TWrapLayout *BeginLayout();
     // "Pokaż" with the screen's picture, "Drukuj" and "Nowa zakładka", made where the screen lays
     // them out (their order is the screen's tab order).
     QPushButton *CreateShowButton(const QString &icon);

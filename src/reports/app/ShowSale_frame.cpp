@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -15,6 +14,7 @@
 #include "reports/app/MediumSelector.h"
 #include "reports/app/ReportTabs.h"
 #include "reports/app/ScreenSupport.h"
+#include "reports/app/WrapLayout.h"
 #include "reports/engine/SalesBrowse.h"
 #include "reports/engine/ScreenLimits.h"
 #include "shared/ArchiveScan.h"
@@ -54,7 +54,7 @@ TframeShowSale::TframeShowSale(const TScreenContext &ctx, const IClock *clock)
 
 void TframeShowSale::BuildControls()
 {
-    QHBoxLayout *top = BeginLayout();
+    TWrapLayout *top = BeginLayout();
 
     GroupBox3 = new QGroupBox(u" Raport fiskalny "_s, Body());
     GroupBox3->setObjectName(u"GroupBox3"_s);

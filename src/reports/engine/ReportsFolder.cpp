@@ -19,6 +19,12 @@ QString ReportsFolderError(const QString &folder)
     return {};
 }
 
+QString NoMediaMessage(const QString &folder)
+{
+    return u"W folderze raportów %1 nie ma żadnego nośnika z kopiami raportów fiskalnych. "
+           u"Wskaż folder archiwum w „Ustawieniach”."_s.arg(QDir::toNativeSeparators(folder));
+}
+
 void RequireReportsFolder(const QString &folder)
 {
     if (const QString error = ReportsFolderError(folder); !error.isEmpty())

@@ -1,9 +1,15 @@
 #include "shared/ui/HelpOpener.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
 
 #include "shared/AppError.h"
 
@@ -11,11 +17,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-TUrlOpenerOverride::TOpener &Opener()
+std::function<bool(const QUrl &)> &Opener()
 {
-    static TUrlOpenerOverride::TOpener opener;
+    static std::function<bool(const QUrl &)> opener;
     return opener;
 }
+
+constexpr QSize ViewerSize{760, 560};
 
 // Installed beside the program, in the share folder of a Unix install, or in the source tree
 // when the program runs from its build folder.
@@ -32,17 +40,17 @@ QStringList HelpFolders(const QString &program)
 
 } // namespace
 
-void OpenUrlExternally(const QUrl &url)
+bool OpenUrlExternally(const QUrl &url)
 {
-    if (Opener())
-        Opener()(url);
-    else
-        QDesktopServices::openUrl(url);
+    return Opener() ? Opener()(url) : QDesktopServices::openUrl(url);
 }
 
-TUrlOpenerOverride::TUrlOpenerOverride(TOpener opener) : fPrevious(std::move(Opener()))
+TUrlOpenerOverride::TUrlOpenerOverride(TOpener opener, bool handled) : fPrevious(std::move(Opener()))
 {
-    Opener() = std::move(opener);
+    Opener() = [opener = std::move(opener), handled](const QUrl &url) {
+        opener(url);
+        return handled;
+    };
 }
 
 TUrlOpenerOverride::~TUrlOpenerOverride()
@@ -64,5 +72,34 @@ QString HelpPagePath(const QString &program, int context)
 
 void OpenHelp(const QString &program, int context)
 {
-    OpenUrlExternally(QUrl::fromLocalFile(HelpPagePath(program, context)));
+    const QString page = HelpPagePath(program, context);
+    if (!OpenUrlExternally(QUrl::fromLocalFile(page)))
+        ShowHelpViewer(page, QApplication::activeWindow());
+}
+
+QWidget *ShowHelpViewer(const QString &page, QWidget *parent)
+{
+    auto *viewer = new QDialog(parent, Qt::Window);
+    viewer->setObjectName(u"frmHelpViewer"_s);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(viewer);
+    auto *text = new QTextBrowser(viewer);
+    text->setObjectName(u"HelpText"_s);
+    // Links between the pages stay here; addresses on the web go to whatever handles them.
+    text->setOpenExternalLinks(true);
+    text->setSource(QUrl::fromLocalFile(page));
+    layout->addWidget(text, 1);
+    auto *buttons = new QDialogButtonBox(viewer);
+    QPushButton *close = buttons->addButton(u"Zamknij"_s, QDialogButtonBox::RejectRole);
+    close->setObjectName(u"btnClose"_s);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, viewer, &QDialog::close);
+    layout->addWidget(buttons);
+    const auto title = [viewer, text] {
+        viewer->setWindowTitle(text->documentTitle().isEmpty() ? u"Pomoc"_s : text->documentTitle());
+    };
+    QObject::connect(text, &QTextBrowser::sourceChanged, viewer, title);
+    title();
+    viewer->resize(ViewerSize);
+    viewer->show();
+    return viewer;
 }

@@ -1,9 +1,15 @@
-// Grabs pictures of the program's windows for a visual check under a real X server (Xvfb).
-// Usage: lumeno_screenshots <output folder>
+// Grabs pictures of the program's windows for a visual check under a real X server (Xvfb), with
+// the main window filling the screen as a maximized window would, over a generated archive.
+// Usage: lumeno_screenshots <output folder> [picture name prefix]
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -11,25 +17,29 @@
 #include "reports/app/LumenoVersion.h"
 #include "reports/app/Main_form.h"
 #include "reports/app/PrintPreviewFrm.h"
-#include "reports/app/ReportTabs.h"
+#include "reports/app/ReportScreen.h"
 #include "reports/app/Wait_form.h"
-#include "reports/render/PainterCanvas.h"
-#include "reports/render/RenderReportPages.h"
+#include "sample-archive/SampleArchive.h"
+#include "shared/TDF_Params_class.h"
 #include "shared/ui/About_form.h"
+#include "shared/ui/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 QString gDir;
+QString gPrefix;
 
 void Shot(QWidget *w, const QString &name)
 {
-    QTest::qWait(400);
+    QTest::qWait(300);
     QApplication::processEvents();
-    const QPixmap pixmap = w->screen()->grabWindow(0, w->frameGeometry().x(), w->frameGeometry().y(),
-                                                   w->frameGeometry().width(), w->frameGeometry().height());
-    pixmap.save(QDir(gDir).filePath(name + u".png"_s));
+    const QRect frame = w->frameGeometry();
+    const QPixmap pixmap = w->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    const QString path = QDir(gDir).filePath(gPrefix + name + u".png"_s);
+    pixmap.save(path);
+    qInfo("%s", qPrintable(path));
 }
 
 QStringList SampleReport()
@@ -46,38 +56,78 @@ QStringList SampleReport()
     return lines;
 }
 
+// Two printers of two media each, small files.
+QString MakeArchive(const QTemporaryDir &dir)
+{
+    TSampleArchiveOptions o;
+    o.Root = dir.filePath(u"archiwum"_s) + u'/';
+    o.Printers = 2;
+    o.DaysPerMedium = 6;
+    o.ReceiptsPerDay = 5;
+    o.Seed = 100;
+    o.SecondCurrency = false;
+    GenerateSampleArchive(o);
+    return o.Root;
+}
+
+template <typename T>
+void Click(QWidget *screen, const QString &name)
+{
+    if (auto *b = screen ? screen->findChild<T *>(name) : nullptr)
+        b->click();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     gDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"."_s;
+    gPrefix = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     SetProgramVersionInfo(LumenoVersionInfo());
     InitLumenoResources();
+    TabCloseGlyph();
     QApplication::setWindowIcon(LumenoIcon(u"Lumeno"_s));
 
-    TformMain main;
+    QTemporaryDir dir;
+    const QString root = MakeArchive(dir);
+    const QString ini = dir.filePath(u"settings.ini"_s);
+    QSettings(ini, QSettings::IniFormat).setValue(u"Directories/Reports"_s, root);
+    TParamsEnvironment env;
+    env.Open = [ini] { return std::make_unique<QSettings>(ini, QSettings::IniFormat); };
+    TMsg::TOverride boxes([](TMsgKind, const QString &, QMessageBox::StandardButtons) { return QMessageBox::Yes; });
+
+    TformMain main(DefaultScreenFactories(), env);
     TfrmPrintPreview preview(&main);
     main.SetPrintPreview(&preview);
-    // Xvfb runs without a window manager, which would maximize the windows.
-    main.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(0, 0, -300, -200));
+    // Xvfb runs without a window manager, which would maximize the window: it is given the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    main.setGeometry(screen);
     main.show();
     Shot(&main, u"main"_s);
     main.acParamsExecute();
     Shot(&main, u"settings"_s);
-    main.acMonthReportExecute();
-    Shot(&main, u"placeholder"_s);
 
-    QWidget strip;
-    strip.resize(760, 260);
-    auto *pc = new TReportPageControl(&strip);
-    pc->resize(strip.size());
-    pc->AddReportTab(u"ABC 12345678 [001]: marzec 2024"_s, SampleReport().mid(0, 40));
-    pc->AddReportTab(u"ABC 12345678 [001]: 01-03-2024 - 31-03-2024 (pełny)"_s, SampleReport().mid(40, 40));
-    pc->AddReportTab(u"Informacja o nośnikach - nośnik: 001"_s, {u"Nośnik 001"_s}, TagLineMode);
-    pc->setCurrentIndex(1);
-    strip.show();
-    Shot(&strip, u"tabs"_s);
+    main.acMonthReportExecute();
+    Shot(&main, u"month-open"_s);
+    Click<QPushButton>(main.CurrentScreen(), u"BitBtn1"_s);
+    Shot(&main, u"month-report"_s);
+
+    main.acAllSalesExecute();
+    Shot(&main, u"allsales"_s);
+
+    main.acShowSaleExecute();
+    Click<QPushButton>(main.CurrentScreen(), u"BitBtn1"_s);
+    Shot(&main, u"showsale"_s);
+
+    main.acSearchDetailExecute();
+    Shot(&main, u"search-open"_s);
+    if (QWidget *search = main.CurrentScreen()) {
+        search->findChild<QLineEdit *>(u"edName"_s)->setText(u"a"_s);
+        search->findChild<QCheckBox *>(u"chbParagon"_s)->setChecked(true);
+        Click<QPushButton>(search, u"BitBtn1"_s);
+    }
+    Shot(&main, u"search-report"_s);
 
     TAboutBox about(&main, 128);
     about.show();
@@ -89,12 +139,8 @@ int main(int argc, char **argv)
     Shot(&wait, u"wait"_s);
     wait.close();
 
-    TPdfCanvas pdf(QDir(gDir).filePath(u"report.pdf"_s));
-    RenderReportPages(pdf, SampleReport(), true);
-    pdf.Save();
-
     preview.SetReport(SampleReport(), true);
-    preview.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(0, 0, -200, -100));
+    preview.setGeometry(screen);
     preview.show();
     Shot(&preview, u"preview-fit"_s);
     preview.findChild<QToolButton *>(u"tbtnZoomToWidth"_s)->click();
