@@ -136,7 +136,7 @@ TEST_F(MainFormTest, HasEveryActionWithItsCaptionInTheMenusAndTheToolBar)
     }
     EXPECT_EQ(menus, (QStringList{u"&Plik: acParams - acExit"_s,
                                   u"&Raporty: acMonthReport acAllSales - acShowSale acSearchDetail"_s,
-                                  u"Pomo&c: acShowHelp - acAbout"_s}));
+                                  u"&Pomoc: acShowHelp - acAbout"_s}));
 }
 
 TEST_F(MainFormTest, MenusOpenWithTheirAltKeys)
@@ -145,13 +145,21 @@ TEST_F(MainFormTest, MenusOpenWithTheirAltKeys)
     QApplication::setActiveWindow(w.get());
     const QList<QAction *> menus = w->menuBar()->actions();
     ASSERT_EQ(menus.size(), 3);
-    const Qt::Key keys[] = {Qt::Key_P, Qt::Key_R, Qt::Key_C};
-    for (int i = 0; i < 3; ++i) {
-        QTest::keyClick(w.get(), keys[i], Qt::AltModifier);
-        QMenu *menu = menus[i]->menu();
-        EXPECT_TRUE(menu->isVisible()) << menus[i]->text().toStdString();
-        menu->close();
+    QTest::keyClick(w.get(), Qt::Key_R, Qt::AltModifier);
+    EXPECT_TRUE(menus[1]->menu()->isVisible());
+    menus[1]->menu()->close();
+    // "&Plik" and "&Pomoc" share Alt+P: each press opens the next of the two.
+    QStringList opened;
+    for (int press = 0; press < 2; ++press) {
+        QTest::keyClick(w.get(), Qt::Key_P, Qt::AltModifier);
+        for (QAction *m : menus)
+            if (m->menu()->isVisible()) {
+                opened << m->text();
+                m->menu()->close();
+            }
     }
+    opened.sort();
+    EXPECT_EQ(opened, (QStringList{u"&Plik"_s, u"&Pomoc"_s}));
 }
 
 struct TScreenCase

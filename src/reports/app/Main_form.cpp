@@ -177,8 +177,8 @@ void TformMain::BuildMenu()
     reports->addSeparator();
     reports->addAction(acShowSale);
     reports->addAction(acSearchDetail);
-    // Alt+C: Alt+P belongs to "Plik".
-    QMenu *help = bar->addMenu(u"Pomo&c"_s);
+    // Alt+P is shared with "Plik": each press moves to the next menu that answers it.
+    QMenu *help = bar->addMenu(u"&Pomoc"_s);
     help->setObjectName(u"mnHelp"_s);
     help->addAction(acShowHelp);
     help->addSeparator();
