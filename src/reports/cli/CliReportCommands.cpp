@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -18,10 +20,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr auto MonthOption = u"month";
-constexpr auto FromOption = u"from";
-constexpr auto ToOption = u"to";
-constexpr auto ReportsOption = u"reports";
 constexpr auto ShortOption = u"short";
 constexpr auto MediaDirOption = u"media-dir";
 constexpr auto AllMediaOption = u"all-media";
@@ -32,9 +30,8 @@ QString Opt(const char16_t *name)
 }
 
 // The entry index of report a (its first copy) and of report b (its last copy).
-void ReportIndexes(const TCliParser &parser, const QStringList &entries, int &fromIndex, int &toIndex)
+void ReportIndexes(int a, int b, const QStringList &entries, int &fromIndex, int &toIndex)
 {
-    const auto [a, b] = parser.RangeValue(Opt(ReportsOption));
     fromIndex = toIndex = -1;
     for (int i = 0; i < entries.size(); ++i) {
         const int n = ScanEntryNumber(entries.at(i)).toInt();
@@ -69,13 +66,7 @@ int RunPeriodicCommand(TCliContext &context, const QStringList &args)
     AddOutputOptions(parser);
     if (!ParseCommandLine(context, parser, args))
         return ExitOk;
-    const bool byMonth = parser.IsSet(Opt(MonthOption));
-    const bool byDates = parser.IsSet(Opt(FromOption)) || parser.IsSet(Opt(ToOption));
-    const bool byReports = parser.IsSet(Opt(ReportsOption));
-    if (int(byMonth) + int(byDates) + int(byReports) > 1)
-        throw TCliUsageError(u"Podaj tylko jeden rodzaj okresu: --month, --from i --to albo --reports."_s);
-    if (byDates && !(parser.IsSet(Opt(FromOption)) && parser.IsSet(Opt(ToOption))))
-        throw TCliUsageError(u"Raport wg dat wymaga obu opcji --from i --to."_s);
+    const std::optional<TReportPeriod> period = ReadPeriod(parser);
 
     TDF_Params &params = context.Params();
     const TCliMedium medium =
@@ -96,18 +87,19 @@ int RunPeriodicCommand(TCliContext &context, const QStringList &args)
     request.Clock = context.Clock();
     // An empty month is how the builder learns that the medium holds no report at all.
     request.Month = months.isEmpty() ? QString() : months.last();
-    if (byDates) {
+    const TPeriodicType type = period ? period->Type : TPeriodicType::Month;
+    if (type == TPeriodicType::Dates) {
         request.Type = TPeriodicType::Dates;
-        request.From = parser.DateValue(Opt(FromOption));
-        request.To = parser.DateValue(Opt(ToOption));
-    } else if (byReports) {
+        request.From = period->From;
+        request.To = period->To;
+    } else if (type == TPeriodicType::Reports) {
         request.Type = TPeriodicType::Reports;
         request.ReportEntries = entries;
-        ReportIndexes(parser, entries, request.RepFromIndex, request.RepToIndex);
+        ReportIndexes(period->ReportFrom, period->ReportTo, entries, request.RepFromIndex, request.RepToIndex);
     } else {
         request.Type = TPeriodicType::Month;
-        if (byMonth && !months.isEmpty())
-            request.Month = ParseMonthOption(parser.Value(Opt(MonthOption)));
+        if (period && !months.isEmpty())
+            request.Month = period->Month;
     }
 
     TCliProgress progress(context.Err(), context.ShowProgress(), u"Raporty"_s);
