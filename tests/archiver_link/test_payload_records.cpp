@@ -99,12 +99,15 @@ TEST_F(PayloadRecordsTest, MediumAndReportCopyRecords)
 
 TEST_F(PayloadRecordsTest, LabelAndDiskKeyRecords)
 {
-    const TDF_cmd_0x0013 open(Bytes(Frame(CmdOpenLabel, LabelPayload(Printer, Disk, Label))));
+    // A record reads the frame in place: the frame outlives it.
+    const QByteArray opened = Frame(CmdOpenLabel, LabelPayload(Printer, Disk, Label));
+    const TDF_cmd_0x0013 open(Bytes(opened));
     EXPECT_EQ(open.CashRegister(), Printer);
     EXPECT_EQ(open.DiskNumber(), Disk);
     EXPECT_EQ(open.FileName(), QString::fromLatin1(Label));
 
-    const TDF_cmd_0x0015 close(Bytes(Frame(CmdCloseLabel, PrinterKey + LabelPayload(Printer, Disk, Label))));
+    const QByteArray closed = Frame(CmdCloseLabel, PrinterKey + LabelPayload(Printer, Disk, Label));
+    const TDF_cmd_0x0015 close(Bytes(closed));
     EXPECT_EQ(close.EncodedKey(), Key());
     EXPECT_EQ(close.CashRegister(), Printer);
     EXPECT_EQ(close.DiskNumber(), Disk);
