@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -189,15 +191,22 @@ TEST_F(TrayTest, OptionsConfirmedReopenThePort)
 TEST_F(TrayTest, PortVanishingWhileOptionsAreOpenClosesIt)
 {
     auto printer = std::make_unique<TPseudoTerminal>();
-    fSettings.Set(u"Options/COM port"_s, printer->PortName());
+    // The port is reached through a name of its own, as a USB adapter's: a test running beside
+    // this one may get the same pseudo-terminal number once it is freed, never this name.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString port = dir.filePath(u"ttyUSB0"_s);
+    ASSERT_TRUE(QFile::link(printer->PortName(), port));
+    fSettings.Set(u"Options/COM port"_s, port);
     const auto form = Start();
     ASSERT_EQ(form->StatusIndex(), IconPortSilent);
-    const QString port = printer->PortName();
 
     QTimer::singleShot(0, [&] {
         QWidget *dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
-        printer.reset();   // the adapter is pulled out while the user looks at the dialog
+        // The adapter is pulled out while the user looks at the dialog.
+        QFile::remove(port);
+        printer.reset();
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"Button1"_s), Qt::LeftButton);
     });
     Item(*form, u"mm_Options"_s)->trigger();
