@@ -322,6 +322,23 @@ TEST_F(MonthReportTest, ExportSavesTheCsvOfThePeriodLastShown)
     EXPECT_TRUE(Find<QPushButton>(screen.get(), u"BitBtn1"_s)->isEnabled());
 }
 
+TEST_F(MonthReportTest, ExportThatCannotBeSavedSaysSoAndLeavesTheScreenUsable)
+{
+    AddPrinter(1, 8, 5);
+    auto screen = Open();
+    Find<QRadioButton>(screen.get(), u"RadioButton3"_s)->click();
+    Show(*screen);
+    const QString file = fDir.filePath(u"brak/raporty.csv"_s);   // its folder does not exist
+    screen->ChooseExportFile = [&](const QString &) { return file; };
+    auto *btnExport = Find<QPushButton>(screen.get(), u"btnExport"_s);
+    btnExport->click();
+    EXPECT_FALSE(QFile::exists(file));
+    ASSERT_EQ(fMessages.size(), 1);
+    EXPECT_NE(fMessages.first().Kind, TMsgKind::Info);
+    EXPECT_TRUE(fMessages.first().Text.startsWith(u"Nie można zapisać pliku "_s)) << fMessages.first().Text.toStdString();
+    EXPECT_TRUE(btnExport->isEnabled());
+}
+
 TEST_F(MonthReportTest, StoppedExportLeavesNoFile)
 {
     AddPrinter(1, 25, 5);

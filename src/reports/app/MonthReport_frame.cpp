@@ -126,7 +126,7 @@ void TframeMonthReport::BuildControls()
     fLayout->addWidget(pb);
     EndLayout();
     connect(Button1, &QPushButton::clicked, this, &TframeMonthReport::Button1Click);
-    connect(btnExport, &QPushButton::clicked, this, &TframeMonthReport::btnExportClick);
+    connect(btnExport, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnExportClick(); }, this); });
     ChooseExportFile = [this](const QString &suggested) {
         return QFileDialog::getSaveFileName(this, u"Eksport raportów dobowych"_s, suggested,
                                             u"Pliki CSV (*.csv)"_s);
