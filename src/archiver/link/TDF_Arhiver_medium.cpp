@@ -44,15 +44,15 @@ bool IsAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-enum class TMediumFolder { Absent, Folder, Link };
+enum class TMediumShape { Absent, Folder, Link };
 
 // What stands at a medium folder's path: a link is told apart whatever it points to.
-TMediumFolder MediumFolderShape(const QString &folder)
+TMediumShape MediumFolderShape(const QString &folder)
 {
     const QFileInfo info(QDir::cleanPath(folder));
     if (info.isSymbolicLink() || info.isJunction())
-        return TMediumFolder::Link;
-    return info.isDir() ? TMediumFolder::Folder : TMediumFolder::Absent;
+        return TMediumShape::Link;
+    return info.isDir() ? TMediumShape::Folder : TMediumShape::Absent;
 }
 
 // Starting afresh a medium folder that is a link: the link goes, never anything it points to, and
@@ -172,16 +172,16 @@ void TDF_Arhiver::Answer_0x8002()
                 // The printer may send the number in small letters; names are in capitals.
                 const QString folder =
                     MediumFolderPath(fParams.ArchiveDirectory(), number.toUpper(), diskNumber);
-                const TMediumFolder shape = MediumFolderShape(folder);
-                const bool replaceLink = shape == TMediumFolder::Link && !keepExisting;
-                if (shape == TMediumFolder::Link && keepExisting && !QFileInfo(folder).isDir())
+                const TMediumShape shape = MediumFolderShape(folder);
+                const bool replaceLink = shape == TMediumShape::Link && !keepExisting;
+                if (shape == TMediumShape::Link && keepExisting && !QFileInfo(folder).isDir())
                     throw TAppError(u"Folder nośnika %1 jest dowiązaniem symbolicznym do folderu, którego nie ma"_s.arg(
                         QDir::toNativeSeparators(QDir::cleanPath(folder))));
                 // The medium folder's own link is the operator's: kept, it is written through;
                 // started afresh, it is replaced by a real folder. Any other link answers st_error.
                 if (!replaceLink)
                     RequireInsideArchive(fParams.ArchiveDirectory(), folder, TMediumLink::Followed);
-                if (shape == TMediumFolder::Folder && !keepExisting) {
+                if (shape == TMediumShape::Folder && !keepExisting) {
                     const int started = fRDParams.Result.load(std::memory_order_acquire);
                     if (started != ResultNone && fRDParams.Directory != folder) {
                         SetState(st_error);
