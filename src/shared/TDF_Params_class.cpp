@@ -66,12 +66,19 @@ constexpr qsizetype FrameKeyLength = 16;
 constexpr char16_t FirstPrintable = 0x20;
 constexpr char16_t LastPrintable = 0x7E;
 
-#ifdef Q_OS_WIN
-constexpr QStringView RegistryKey = u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Maltorvia\\Pelvaro";
-#else
+// The user's data folder is named after them on every system.
 constexpr QStringView Organization = u"Maltorvia";
 constexpr QStringView Application = u"Pelvaro";
+// Names another store for tests, demos and services: an INI file, or on Windows also a
+// registry key (HKEY_CURRENT_USER\\...), so that a test never touches the installation's key.
 constexpr const char *SettingsVariable = "PELVARO_SETTINGS";
+#ifdef Q_OS_WIN
+constexpr QStringView RegistryKey = u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Maltorvia\\Pelvaro";
+
+bool IsRegistryKey(const QString &name)
+{
+    return name.startsWith(u"HKEY_"_s, Qt::CaseInsensitive);
+}
 #endif
 
 bool IsPrintableAscii(const QString &text)
@@ -118,12 +125,12 @@ TParamsEnvironment WithDefaults(TParamsEnvironment env)
 
 QString DefaultSettingsName()
 {
-#ifdef Q_OS_WIN
-    return RegistryKey.toString();
-#else
     QString path = qEnvironmentVariable(SettingsVariable);
     if (!path.isEmpty())
         return path;
+#ifdef Q_OS_WIN
+    return RegistryKey.toString();
+#else
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) % u'/' %
            Organization % u'/' % Application % u".conf";
 #endif
@@ -137,14 +144,14 @@ QString DefaultDataDirectory()
 
 std::unique_ptr<QSettings> OpenDefaultSettings()
 {
-#ifdef Q_OS_WIN
-    return std::make_unique<QSettings>(DefaultSettingsName(), QSettings::NativeFormat);
-#else
-    // QSettings reads the file as it opens it: a FIFO would hold the program there for good.
     const QString path = DefaultSettingsName();
+#ifdef Q_OS_WIN
+    if (IsRegistryKey(path))
+        return std::make_unique<QSettings>(path, QSettings::NativeFormat);
+#endif
+    // QSettings reads the file as it opens it: a FIFO would hold the program there for good.
     CheckSettingsFile(path);
     return std::make_unique<QSettings>(path, QSettings::IniFormat);
-#endif
 }
 
 TDF_Params::TDF_Params(bool aSarvik, TParamsEnvironment env)

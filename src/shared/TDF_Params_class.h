@@ -15,9 +15,10 @@ class IClock;
 // Opens the settings store for one ReadParams or WriteParams call: a QSettings, or another store.
 using TSettingsFactory = std::function<TOpenSettings()>;
 
-// The store both programs share: the registry key on Windows; elsewhere the INI file named by
-// PELVARO_SETTINGS, or the per-user Maltorvia/Pelvaro.conf. Throws TAppError naming the file when
-// it exists but cannot be read (CheckSettingsFile).
+// The store both programs share: the INI file named by PELVARO_SETTINGS (on Windows it may name a
+// registry key instead); without it the registry key on Windows, elsewhere the per-user
+// Maltorvia/Pelvaro.conf. Throws TAppError naming the file when it exists but cannot be read
+// (CheckSettingsFile).
 std::unique_ptr<QSettings> OpenDefaultSettings();
 // The file (or registry key) OpenDefaultSettings opens, without opening it.
 QString DefaultSettingsName();

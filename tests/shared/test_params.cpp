@@ -343,6 +343,28 @@ TEST(DefaultSettings, IniFileFromVariableElsePerUserConfiguration)
     EXPECT_EQ(fromVariable, named);
     EXPECT_EQ(perUser, dir.filePath(u"Maltorvia/Pelvaro.conf"_s));
 }
+#else
+// The installation's key unless PELVARO_SETTINGS names a key or a file: a test's own key is
+// written and read back, and the installation's key is only named, never opened.
+TEST(DefaultSettings, RegistryKeyFromVariableElseTheInstallationsKey)
+{
+    const std::optional<QByteArray> saved =
+        qEnvironmentVariableIsSet("PELVARO_SETTINGS") ? std::optional(qgetenv("PELVARO_SETTINGS")) : std::nullopt;
+    const TestSupport::TScratchSettings store;
+    qputenv("PELVARO_SETTINGS", store.Name().toLocal8Bit());
+    TDF_Params written(true);
+    written.SetComPort(u"COM7"_s);
+    written.WriteParams();
+    const QString comPort = TDF_Params(true).ComPort();
+    const QString stored = store.Open()->value(u"Options/COM Port"_s).toString();
+    qunsetenv("PELVARO_SETTINGS");
+    const QString installation = DefaultSettingsName();
+    saved ? qputenv("PELVARO_SETTINGS", *saved) : qunsetenv("PELVARO_SETTINGS");
+
+    EXPECT_EQ(comPort, u"COM7"_s);
+    EXPECT_EQ(stored, u"COM7"_s);
+    EXPECT_EQ(installation, u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Maltorvia\\Pelvaro"_s);
+}
 #endif
 
 // The values live in memory: what the archiver stores is what it reads next, under the spelling
