@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include <QRegularExpression>
 
@@ -139,13 +140,13 @@ int TProgramCommandLine::UsageError(const QString &message) const
 QString TProgramCommandLine::HelpText() const
 {
     QString usage = fProgram + u" [opcje]"_s;
-    for (const auto &[name, description] : fArguments)
-        usage += u" <"_s + name + u'>';
+    for (const auto &argument : fArguments)
+        usage += u" <"_s + argument.first + u'>';
     QString text = u"Użycie: %1\n\n%2\n\nOpcje:\n"_s.arg(usage, fDescription) + OptionsHelpText(fOptions, HelpColumn);
     if (!fArguments.isEmpty()) {
         text += u"\nArgumenty:\n"_s;
         for (const auto &[name, description] : fArguments)
-            text += u"  "_s + (u'<' + name + u'>').leftJustified(HelpColumn - 2) + description + u'\n';
+            text += u"  "_s + QString(u'<' + name + u'>').leftJustified(HelpColumn - 2) + description + u'\n';
     }
     return text;
 }

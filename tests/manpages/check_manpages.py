@@ -4,7 +4,9 @@
 Every page must render without a warning (mandoc -T lint, groff -ww) and carry a date. Every option
 a program's --help lists must be in its page (for lumeno-cli: under a heading naming the command),
 and every option the page gives to a program or command, and every example command line, must be
-accepted by it: the line with --help added ends with status 0.
+accepted by it: the line with --help added ends with status 0. lumeno-cli's page gives options to
+commands by the headings of its OPCJE section: the commands in parentheses at a heading's end,
+every command under "Każde polecenie", the program itself under any other heading.
 
 check_manpages.py MAN_DIR NAME=PROGRAM...
 """
@@ -74,11 +76,18 @@ def page_options(page, commands):
 
 
 def heading_commands(heading, commands):
-    """The commands a heading of lumeno-cli's options names; None for the program's own options."""
+    """The commands a heading of lumeno-cli's options names in its parentheses ("Okres (periodic,
+    export)"), every command for "Każde polecenie"; None for the program's own options."""
     if EVERY_COMMAND in heading:
         return list(commands)
-    named = [w for w in re.findall(r"[a-z]+", heading) if w in commands]
-    return named or None
+    inside = re.search(r"\(([^)]*)\)\s*$", heading)
+    if not inside:
+        return None
+    named = [w.strip() for w in inside.group(1).split(",")]
+    for w in named:
+        if w not in commands:
+            fail(f"the heading \"{heading}\" names {w}, which is no command")
+    return named
 
 
 def examples(page, name):

@@ -18,7 +18,7 @@ QByteArray Prefix(TLogLevel level)
     static const bool journal = StderrIsJournal();
     if (!journal)
         return {};
-    return '<' + QByteArray::number(static_cast<int>(level)) + '>';
+    return QByteArray('<' + QByteArray::number(static_cast<int>(level)) + '>');
 }
 
 void WriteLine(TLogLevel level, const QByteArray &text)
@@ -37,7 +37,8 @@ bool StderrIsJournal()
     struct stat st = {};
     if (stream.isEmpty() || ::fstat(STDERR_FILENO, &st) != 0)
         return false;
-    return stream == QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
+    const QByteArray own = QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
+    return stream == own;
 #else
     return false;
 #endif

@@ -7,9 +7,9 @@
 #include "reports/cli/CliPeriod.h"
 #include "reports/cli/CliSupport.h"
 #include "reports/engine/ChainSummary.h"
+#include "reports/engine/ExportForms.h"
 #include "reports/engine/MediaCatalogue.h"
 #include "reports/engine/ReportExport.h"
-#include "reports/engine/ReportExportXlsx.h"
 #include "reports/engine/ReportFormat.h"
 #include "shared/ArchiveLayout.h"
 
@@ -200,14 +200,10 @@ int RunExportCommand(TCliContext &context, const QStringList &args)
     else
         printers << OnePrinter(context, parser, dir);
     const TExportResult result = ReadPrinters(context, printers);
-    QByteArray bytes;
-    if (format == u"json"_s)
-        bytes = ExportJson(result);
-    else if (format == u"xlsx"_s)
-        bytes = ExportXlsx(result);
-    else
-        bytes = ExportCsv(result.Rows);
-    Deliver(context, parser, bytes, result.Rows.size());
+    const TExportForm form = format == u"json"_s ? TExportForm::Json
+                           : format == u"xlsx"_s ? TExportForm::Xlsx
+                                                 : TExportForm::Csv;
+    Deliver(context, parser, ExportBytes(form, result), result.Rows.size());
     return ExitOk;
 }
 

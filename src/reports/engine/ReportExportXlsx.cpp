@@ -33,8 +33,8 @@ namespace {
 
 constexpr double Hundred = 100.0;
 constexpr double RateHundred = 10000.0;   // rates are hundredths of a percent
-constexpr double TextWidth = 14;
-constexpr double NumberWidth = 12;
+constexpr double ColumnWidth = 12;      // characters
+constexpr double HeaderPadding = 2;
 constexpr auto AmountFormat = "#,##0.00";
 constexpr auto RateFormat = "0.00%";
 constexpr auto DateFormat = "yyyy-mm-dd";
@@ -73,7 +73,7 @@ public:
         // The header stays in view; each column wide enough for its name.
         worksheet_freeze_panes(fSheet, 1, 0);
         for (qsizetype c = 0; c < names.size(); ++c) {
-            const double width = std::max(names.at(c).size() < 10 ? NumberWidth : TextWidth, double(names.at(c).size()) + 2);
+            const double width = std::max(ColumnWidth, double(names.at(c).size()) + HeaderPadding);
             Check(worksheet_set_column(fSheet, lxw_col_t(c), lxw_col_t(c), width, nullptr));
         }
         NewRow();

@@ -45,7 +45,7 @@ int main(int argc, char *argv[])
         u"Tworzy przykładowe archiwum kopii elektronicznej: foldery nośników z raportami, etykietami "
         u"i plikami skrótów. Kod wyjścia: 0 archiwum gotowe, 2 błąd (folder, zapis, wiersz poleceń)."_s);
     parser.AddArgument(u"folder"_s, u"Folder archiwum (tworzony, gdy go brak)."_s);
-    const QList<QCommandLineOption> options{
+    const QList<QCommandLineOption> optionList{
         {u"printers"_s, u"Liczba drukarek (domyślnie 1)."_s, u"n"_s},
         {u"media"_s, u"Liczba nośników każdej drukarki (domyślnie 2; ostatni otwarty)."_s, u"n"_s},
         {u"days"_s, u"Liczba dni na nośniku (domyślnie 30)."_s, u"n"_s},
@@ -58,7 +58,7 @@ int main(int argc, char *argv[])
         {u"fixed-rates"_s, u"Bez zmiany stawek PTU."_s},
         {u"full-medium"_s, u"Pełny nośnik: 2200 raportów po 150-400 KB (do pomiarów)."_s},
     };
-    for (const QCommandLineOption &option : options)
+    for (const QCommandLineOption &option : optionList)
         parser.Add(option);
     if (const std::optional<int> status = parser.Process(QCoreApplication::arguments()))
         return *status;

@@ -73,7 +73,7 @@ int main(int argc, char *argv[])
         u"nośnika i klucz nośnika, sprawdzając każdą odpowiedź. Kod wyjścia: 0 sesja zgodna, 1 rozbieżność "
         u"z odpowiedziami archiwizatora, 2 błąd (port, plik, wiersz poleceń)."_s);
     parser.AddArgument(u"port"_s, u"Ścieżka portu szeregowego (np. /dev/pts/3, /dev/ttyUSB0)."_s);
-    const QList<QCommandLineOption> options{
+    const QList<QCommandLineOption> optionList{
         {u"days"_s, u"Liczba dni (domyślnie 3)."_s, u"n"_s},
         {u"first-report"_s, u"Numer pierwszego raportu dobowego (domyślnie 1)."_s, u"n"_s},
         {u"first-date"_s, u"Data pierwszego raportu, RRRR-MM-DD (domyślnie tyle dni przed dziś)."_s, u"data"_s},
@@ -103,7 +103,7 @@ int main(int argc, char *argv[])
          u"--medium) i wypisz każdą rozbieżność."_s},
         {u"quiet"_s, u"Bez wiersza postępu."_s},
     };
-    for (const QCommandLineOption &option : options)
+    for (const QCommandLineOption &option : optionList)
         parser.Add(option);
     if (const std::optional<int> status = parser.Process(QCoreApplication::arguments()))
         return *status;
