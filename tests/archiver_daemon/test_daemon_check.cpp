@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,8 @@
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;
+
+inline std::ostream &operator<<(std::ostream &os, const QString &text) { return os << text.toStdString(); }
 
 namespace {
 

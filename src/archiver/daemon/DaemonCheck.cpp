@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#ifdef Q_OS_WIN
 #include <QSerialPortInfo>
+#endif
 
 #include "archiver/copy/FolderTree.h"
 #include "archiver/link/ArchiverEnv.h"
@@ -36,8 +38,10 @@ void CheckArchive(const TDF_Params &params, TDaemonCheck &check)
 {
     const QString dir = params.ArchiveDirectory();
     check.Lines << u"Folder archiwum: "_s + Native(dir);
-    const QFileInfo info(dir);
-    const QFileInfo nearest = NearestExisting(dir);
+    // The stored folder ends with a separator, which a file's name must not.
+    const QString path = QDir::cleanPath(dir);
+    const QFileInfo info(path);
+    const QFileInfo nearest = NearestExisting(path);
     if (info.exists() && !info.isDir()) {
         check.Lines << u"  BŁĄD: to nie jest folder."_s;
         check.Usable = false;
@@ -70,7 +74,8 @@ bool PortPresent(const QString &port)
     }
     return false;
 #else
-    return QFileInfo::exists(QSerialPortInfo(port).systemLocation());
+    // As the serial port names a device: a path, or a name under /dev.
+    return QFileInfo::exists(port.startsWith(u'/') ? port : u"/dev/"_s + port);
 #endif
 }
 
