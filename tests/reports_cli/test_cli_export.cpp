@@ -267,8 +267,9 @@ TEST_F(ExportTest, WorkbookAddsUpToThePeriodicSummaryWithTypedCells)
         for (auto it = printed.cbegin(); it != printed.cend(); ++it) {
             QString label = it.key();
             label.remove(u'+');
-            if (!label.startsWith(u"PARAGONÓW ANULOWANYCH "_s))
+            if (!label.startsWith(u"PARAGONÓW ANULOWANYCH "_s)) {
                 EXPECT_EQ(it.value(), fromRows.value(label, -1)) << label.toStdString();
+            }
         }
         const QStringList &summary = parts.Rows.at(part);
         EXPECT_EQ(parts.Value(summary, u"Waluta"_s), currencies.at(part));
@@ -364,8 +365,8 @@ TEST_F(CliTest, BadExportInputGivesOnePolishLineAndNoFile)
     }
     EXPECT_TRUE(QDir(Path(u"out"_s)).isEmpty()) << "neither the file nor a temporary one is left";
 
-    const TCliRun xlsx = Run({u"export"_s, u"--medium"_s, u"1"_s, u"--format"_s, u"xlsx"_s, u"--output"_s,
-                              Path(u"out/brak/wynik.xlsx"_s)});
+    const TCliRun xlsx = Run({u"export"_s, u"--medium"_s, u"1"_s, u"--reports"_s, u"1-2"_s, u"--format"_s, u"xlsx"_s,
+                              u"--output"_s, Path(u"out/brak/wynik.xlsx"_s)});
     EXPECT_EQ(xlsx.Status, 1);
     EXPECT_TRUE(xlsx.Err.contains(u"Nie można zapisać pliku"_s)) << xlsx.Err;
     EXPECT_TRUE(QDir(Path(u"out"_s)).isEmpty()) << "a workbook that cannot be saved leaves nothing";
