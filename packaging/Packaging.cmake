@@ -27,10 +27,11 @@ if(UNIX AND NOT APPLE)
             DESTINATION lib/systemd/system)
     install(FILES ${PELVARO_PACKAGING_DIR}/sarvikd.conf.example DESTINATION ${PELVARO_DOC_DEST})
 
-    # Manual pages of the terminal programs, compressed as Debian keeps them.
+    # Manual pages of the installed programs, compressed as Debian keeps them. They are Polish:
+    # under man/pl for a Polish locale, and the same pages under man/man1 for every other one.
     find_program(PELVARO_GZIP gzip)
     set(man_pages)
-    foreach(page sarvikd.1 lumeno-cli.1)
+    foreach(page Sarvik.1 sarvikd.1 Lumeno.1 lumeno-cli.1)
         set(source ${PELVARO_PACKAGING_DIR}/man/${page})
         if(PELVARO_GZIP)
             set(copy ${CMAKE_BINARY_DIR}/packaging/man/${page})
@@ -44,6 +45,7 @@ if(UNIX AND NOT APPLE)
         endif()
     endforeach()
     add_custom_target(pelvaro_man_pages ALL DEPENDS ${man_pages})
+    install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/pl/man1)
     install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
@@ -80,7 +82,7 @@ if(PELVARO_DPKG_SHLIBDEPS)
 else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
         "libqt6core6, libqt6gui6, libqt6widgets6, libqt6network6, libqt6printsupport6, libqt6serialport6, \
-qt6-qpa-plugins, qt6-translations-l10n")
+libxlsxwriter4, qt6-qpa-plugins, qt6-translations-l10n")
 endif()
 # Report pages use a Courier New compatible font when one is installed.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")

@@ -2,9 +2,9 @@
 PELVARO_DEPS=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-serialport-dev libgl-dev qt6-translations-l10n
-    libgtest-dev libgmock-dev libbenchmark-dev libssl-dev zlib1g-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libssl-dev zlib1g-dev libxlsxwriter-dev
     socat poppler-utils fonts-liberation fonts-dejavu-core
-    clang-tidy-14 cppcheck python3 groff-base
+    clang-tidy-14 cppcheck python3 groff-base mandoc
     clang-14 libclang-rt-14-dev llvm-14
 )
 # What scripts/windows adds: the Windows compiler, Wine, the host Qt tools, GoogleTest's sources
