@@ -47,6 +47,8 @@ int main(int argc, char **argv)
 
     try {
         TfrmMain main;
+        if (main.FirstStartCancelled())
+            return 0;
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &main,
                          [&main](QSessionManager &) { main.EndSession(); }, Qt::DirectConnection);
         WatchEndSignals(&main, [&main] { main.EndSession(); });
