@@ -144,8 +144,8 @@ void TframeMonthReport::BuildControls()
 
 void TframeMonthReport::RestoreChoices()
 {
-    const QDate from = SettingDate(FParams.ReportFrom());
-    const QDate to = SettingDate(FParams.ReportTo());
+    const QDate from = FParams.ReportFrom();
+    const QDate to = FParams.ReportTo();
     if (from.isValid())
         dtpOd->setDate(from);
     if (to.isValid())
@@ -208,8 +208,8 @@ void TframeMonthReport::StoreChoices()
     FParams.SetReportCashReg(fSelector->DeviceText());
     FParams.SetReportDiskNo(fSelector->MediumText());
     FParams.SetReportMonth(cbxMonth->currentText());
-    FParams.SetReportFrom(SettingText(dtpOd->date()));
-    FParams.SetReportTo(SettingText(dtpDo->date()));
+    FParams.SetReportFrom(dtpOd->date());
+    FParams.SetReportTo(dtpDo->date());
     FParams.SetReportNewPage(chbNewPage->isChecked());
     FParams.WriteParams();
 }

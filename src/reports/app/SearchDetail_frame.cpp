@@ -160,8 +160,8 @@ void TframeSearchDetail::BuildControls()
 void TframeSearchDetail::RestoreCriteria()
 {
     // A stored date that is not one keeps the picker's date rather than failing the screen.
-    const QDate from = SettingDate(FParams.SearchFrom());
-    const QDate to = SettingDate(FParams.SearchTo());
+    const QDate from = FParams.SearchFrom();
+    const QDate to = FParams.SearchTo();
     if (from.isValid())
         dtpOd->setDate(from);
     if (to.isValid())
@@ -206,8 +206,8 @@ void TframeSearchDetail::StoreCriteria()
 {
     FParams.SetSearchCashReg(fSelector->DeviceText());
     FParams.SetSearchDiskNo(fSelector->MediumText());
-    FParams.SetSearchFrom(SettingText(dtpOd->date()));
-    FParams.SetSearchTo(SettingText(dtpDo->date()));
+    FParams.SetSearchFrom(dtpOd->date());
+    FParams.SetSearchTo(dtpDo->date());
     FParams.SetSearchNewPage(chbNewPage->isChecked());
     FParams.SetSearchPTU(edPTU->text());
     FParams.SetSearchStPTU(cbxPTU->currentText());
