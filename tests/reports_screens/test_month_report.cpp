@@ -307,7 +307,7 @@ TEST_F(MonthReportTest, ExportSavesTheCsvOfThePeriodLastShown)
     const TSampleMedium &medium = archive.Media.first();
     const QString printer = QString(medium.UniqueNumber).replace(u' ', u'_');
     EXPECT_EQ(QFileInfo(asked.first()).fileName(),
-              u"%1_001_raporty_%2-%3.csv"_s.arg(printer).arg(medium.ReportFrom, 4, 10, u'0').arg(medium.ReportTo, 4, 10, u'0'));
+              u"%1_001_raporty_%2-%3.csv"_s.arg(printer).arg(medium.ReportFrom, 4, 10, QChar(u'0')).arg(medium.ReportTo, 4, 10, QChar(u'0')));
     EXPECT_TRUE(fMessages.isEmpty()) << "a cancelled dialog saves nothing";
 
     answer = fDir.filePath(u"raporty.csv"_s);
