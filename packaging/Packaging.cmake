@@ -27,16 +27,9 @@ if(UNIX AND NOT APPLE)
                   set(PELVARO_UNIT_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
                   include(\"${PELVARO_PACKAGING_DIR}/InstallUnits.cmake\")")
 
-    # Manual pages: packaging/man/NAME.N goes to man/manN, packaging/man/LANG/NAME.N to
-    # man/LANG/manN.
-    file(GLOB_RECURSE man_pages RELATIVE ${PELVARO_PACKAGING_DIR}/man CONFIGURE_DEPENDS
-         ${PELVARO_PACKAGING_DIR}/man/*.[1-8])
-    foreach(page IN LISTS man_pages)
-        get_filename_component(language ${page} DIRECTORY)
-        string(REGEX REPLACE ".*\\.([1-8])$" "man\\1" section ${page})
-        if(language)
-            set(section ${language}/${section})
-        endif()
-        install(FILES ${PELVARO_PACKAGING_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/${section})
-    endforeach()
+    # Manual pages of the installed programs. They are Polish: under man/pl for a Polish locale,
+    # and the same pages under man/man1 for every other one (the package compresses them).
+    file(GLOB man_pages CONFIGURE_DEPENDS ${PELVARO_PACKAGING_DIR}/man/*.1)
+    install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/pl/man1)
+    install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()

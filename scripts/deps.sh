@@ -2,18 +2,27 @@
 PELVARO_DEPS=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-serialport-dev libgl-dev qt6-translations-l10n
-    libgtest-dev libgmock-dev libbenchmark-dev libssl-dev zlib1g-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libssl-dev zlib1g-dev libxlsxwriter-dev
     socat poppler-utils fonts-liberation fonts-dejavu-core
-    clang-tidy-14 cppcheck python3 groff-base
+    clang-tidy-14 cppcheck python3 groff-base mandoc
     clang-14 libclang-rt-14-dev llvm-14
     debhelper lintian devscripts mandoc appstream systemd man-db
 )
+# What scripts/windows adds: the Windows compiler, Wine, the host Qt tools, GoogleTest's sources
+# and the fonts it gives the offscreen platform.
+PELVARO_WINDOWS_DEPS=(
+    cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+    libz-mingw-w64-dev
+    wine wine64 qt6-base-dev-tools qt6-base-dev googletest xz-utils socat
+    fonts-liberation fonts-dejavu-core
+)
 
-# Installs whatever of PELVARO_DEPS is missing; quiet when nothing is.
+# Installs whatever of the named packages (default PELVARO_DEPS) is missing; quiet when nothing is.
 pelvaro_ensure_deps() {
     local missing=()
-    local pkg
-    for pkg in "${PELVARO_DEPS[@]}"; do
+    local pkg wanted=("$@")
+    [ ${#wanted[@]} -eq 0 ] && wanted=("${PELVARO_DEPS[@]}")
+    for pkg in "${wanted[@]}"; do
         if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$pkg")
         fi
