@@ -105,7 +105,7 @@ QStringList PeriodicHeader(const QStringList &title, const QDate &today, TPeriod
     h << DateText(today) << DashLine();
     const QString fiscal = u"       R A P O R T   F I S K A L N Y"_s;
     const QString periodic = u"              O K R E S O W Y"_s;
-    const auto monthLine = [&month] { return u"Miesiąć: "_s + PrintedMonth(month); };
+    const auto monthLine = [&month]() -> QString { return u"Miesiąć: "_s + PrintedMonth(month); };
     const QString notFiscal = CenterText(u"# NIEFISKALNY #"_s);
     if (!isShort) {
         h << fiscal;
