@@ -126,7 +126,8 @@ TBytePattern TBytePattern::Name(const QString &upperName)
             set[static_cast<size_t>(b)] = UpperOf(chars.at(b).unicode()) == wanted.unicode();
         pattern.fSets.push_back(set);
     }
-    pattern.fCheckLongUpper = true;
+    // ß is upper-cased as "SS": only a part holding an S could match it without its bytes.
+    pattern.fCheckLongUpper = best.contains(u'S');
     return pattern;
 }
 
@@ -166,24 +167,42 @@ std::vector<qsizetype> TBytePattern::FindAll(QByteArrayView bytes) const
     std::vector<qsizetype> found;
     if (fSets.empty())
         return found;
-    std::vector<char> anchors;
-    for (int b = 0; b < ByteValues; ++b) {
-        if (fSets.front()[static_cast<size_t>(b)])
-            anchors.push_back(static_cast<char>(b));
-    }
-    if (anchors.empty())
+    // The first two bytes are compared 16 positions at a time when each has few values.
+    const auto valuesOf = [](const TByteSet &set) {
+        std::vector<char> values;
+        for (int b = 0; b < ByteValues; ++b) {
+            if (set[static_cast<size_t>(b)])
+                values.push_back(static_cast<char>(b));
+        }
+        return values;
+    };
+    const std::vector<char> first = valuesOf(fSets.front());
+    if (first.empty())
         return found;
+    const bool pair = fSets.size() > 1;
+    const std::vector<char> second = pair ? valuesOf(fSets[1]) : first;
     qsizetype p = 0;
 #ifdef PELVARO_SSE2
-    if (anchors.size() <= MostAnchorBytes) {
+    if (first.size() <= MostAnchorBytes && !second.empty() && second.size() <= MostAnchorBytes) {
         constexpr qsizetype Block = 16;
-        __m128i wanted[MostAnchorBytes];
-        for (size_t k = 0; k < MostAnchorBytes; ++k)
-            wanted[k] = _mm_set1_epi8(anchors[std::min(k, anchors.size() - 1)]);
-        for (; p + Block <= bytes.size(); p += Block) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes.data() + p));
-            const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, wanted[0]), _mm_cmpeq_epi8(v, wanted[1])),
-                                             _mm_or_si128(_mm_cmpeq_epi8(v, wanted[2]), _mm_cmpeq_epi8(v, wanted[3])));
+        // Each set as four comparands, the last value repeated.
+        const auto comparands = [](const std::vector<char> &values) {
+            std::array<__m128i, MostAnchorBytes> c{};
+            for (size_t k = 0; k < MostAnchorBytes; ++k)
+                c[k] = _mm_set1_epi8(values[std::min(k, values.size() - 1)]);
+            return c;
+        };
+        const auto anyOf = [](const __m128i &v, const std::array<__m128i, MostAnchorBytes> &c) {
+            return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, c[0]), _mm_cmpeq_epi8(v, c[1])),
+                                _mm_or_si128(_mm_cmpeq_epi8(v, c[2]), _mm_cmpeq_epi8(v, c[3])));
+        };
+        const auto c0 = comparands(first), c1 = comparands(second);
+        const qsizetype reach = pair ? 1 : 0;
+        for (; p + Block + reach <= bytes.size(); p += Block) {
+            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes.data() + p));
+            __m128i hit = anyOf(v0, c0);
+            if (pair)
+                hit = _mm_and_si128(hit, anyOf(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes.data() + p + 1)), c1));
             unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
             while (mask != 0) {
                 const qsizetype at = p + __builtin_ctz(mask);
