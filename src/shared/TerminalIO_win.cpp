@@ -1,4 +1,4 @@
-#include "reports/cli/TerminalIO.h"
+#include "shared/TerminalIO.h"
 
 #include <fcntl.h>
 #include <io.h>
