@@ -282,7 +282,7 @@ void TframeMonthReport::BitBtn1Click()
     ShowLines(tab, result.Lines);
     if (result.Status == TPeriodicStatus::Built && !result.Interrupted) {
         fLastShown = ExportSourceOf(request, FParams.ReportsDirectory(), fromMedium);
-        fLastPeriod = PeriodOfRequest(request);
+        fLastPeriod = request.Period;
     }
 }
 
