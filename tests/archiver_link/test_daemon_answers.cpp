@@ -50,7 +50,7 @@ void GiveToServiceUser(const QString &path)
 }
 
 // sarvikd as a shop runs it, on a pseudo-terminal whose other end plays the printer: its own
-// settings and archive, and (when the tests run as root) the unprivileged user of the service.
+// settings and archive, which belong to the unprivileged user of the service.
 class DaemonAnswersTest : public ::testing::Test
 {
 protected:
@@ -78,7 +78,9 @@ protected:
     QString Medium() const { return Archive() + u"ABC_12345678.007"_s; }
     QString Day(int day) const { return Medium() + u"/2012/03/%1/"_s.arg(day, 2, 10, QChar(u'0')); }
 
-    void Start()
+    // asServiceUser: as the unprivileged user even when the tests run as root, whom no permission
+    // bits stop (only where a test needs that: sanitizer reports of root's folders stay out of reach).
+    void Start(bool asServiceUser = false)
     {
         fDaemon.setProgram(TestSupport::ProgramPath(u"src/archiver/daemon/sarvikd"_s));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -86,10 +88,12 @@ protected:
         env.insert(u"TMPDIR"_s, fTemp.filePath(u"tmp"_s));
         fDaemon.setProcessEnvironment(env);
         fDaemon.setProcessChannelMode(QProcess::MergedChannels);
-        fDaemon.setChildProcessModifier([] {
-            if (geteuid() == 0 && (setgid(ServiceUser) != 0 || setuid(ServiceUser) != 0))
-                _exit(NoUserStatus);
-        });
+        if (asServiceUser) {
+            fDaemon.setChildProcessModifier([] {
+                if (geteuid() == 0 && (setgid(ServiceUser) != 0 || setuid(ServiceUser) != 0))
+                    _exit(NoUserStatus);
+            });
+        }
         fDaemon.start();
         ASSERT_TRUE(WaitForLog(u"port otwarty"_s)) << fLog.toStdString();
     }
@@ -220,7 +224,7 @@ TEST_F(DaemonAnswersTest, ReopenedCopyIsTheReportTheDiskKeyAsksFor)
 // and its digest as they were; a discard then has nothing to discard.
 TEST_F(DaemonAnswersTest, FailedReopenLeavesTheCopyAndItsDigest)
 {
-    Start();
+    Start(true);
     ASSERT_EQ(OpenMedium(true), Status(CmdOpenMedium, StateOk));
     Store(3, 7, "day three");
     const QString copy = Day(7) + u"0003.txt"_s;
