@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 #include "archiver/link/ArchiverInstance.h"
 #include "TestSupport.h"
@@ -139,6 +141,9 @@ TEST_F(ArchiverInstanceTest, SerialDeviceLockIsOneForEveryLinkToTheDevice)
 // still meet in the host's lock folder.
 TEST_F(ArchiverInstanceTest, TheTemporaryFolderPlaysNoPartWhileTheLockFolderCanBeWritten)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows has no lock folder: the locks are Global\\ semaphores";
+#endif
     TArchiverInstance service(TScope::Settings, File(u"kasa1.conf"_s), Locks());
     ASSERT_TRUE(service.TryLock());
     EXPECT_TRUE(QFileInfo::exists(Locks() + u'/' + TArchiverInstance::SettingsLockName(File(u"kasa1.conf"_s))
@@ -154,6 +159,9 @@ TEST_F(ArchiverInstanceTest, TheTemporaryFolderPlaysNoPartWhileTheLockFolderCanB
 // temporary folder, and the program says so once, naming both folders.
 TEST_F(ArchiverInstanceTest, LockFolderThatCannotBeWrittenFallsBackToTheTemporaryFolder)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows has no lock folder: the locks are Global\\ semaphores";
+#else
     struct TCase
     {
         const char *what;
@@ -197,6 +205,7 @@ TEST_F(ArchiverInstanceTest, LockFolderThatCannotBeWrittenFallsBackToTheTemporar
         TWarnings::Seen().clear();
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
+#endif
 }
 
 // On Windows a path names its file whatever the case, the separator or "." in it.

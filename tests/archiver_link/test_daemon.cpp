@@ -19,7 +19,7 @@ namespace {
 
 constexpr int ProcessWaitMs = 10000;
 
-// sarvikd with its own settings file and its own temporary folder (so its own lock).
+// sarvikd with its own settings file (so its own lock, in the host's lock folder) and temporary folder.
 class DaemonTest : public ::testing::Test
 {
 protected:

@@ -68,7 +68,8 @@ TArchiverRig::TArchiverRig(const QString &root, const QByteArray &frameKey, cons
     }
     fEnv = QProcessEnvironment::systemEnvironment();
     fEnv.insert(u"PELVARO_SETTINGS"_s, Settings());
-    // The archivers' locks live in the temporary folder.
+    // The locks are the host's (in /run/lock, by settings file and port); the temporary folder is
+    // the rig's own all the same.
     fEnv.insert(u"TMPDIR"_s, tempDir.isEmpty() ? fRoot : tempDir);
     fDaemon.setProcessEnvironment(fEnv);
     fDaemon.setProcessChannelMode(QProcess::MergedChannels);
