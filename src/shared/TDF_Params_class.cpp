@@ -10,6 +10,7 @@
 
 #include "shared/AppError.h"
 #include "shared/Clock.h"
+#include "shared/PrintedForms.h"
 #include "shared/ProjectUtils.h"
 #include "shared/TDF_Params_store.h"
 
@@ -60,7 +61,6 @@ constexpr int DefDiskNumber = -1;
 constexpr int DefReportMode = 2;
 constexpr QStringView DefSearchPTU = u"23";
 constexpr QStringView DefSearchStPTU = u"A";
-constexpr QStringView DateFormat = u"dd-MM-yyyy";
 
 constexpr qsizetype FrameKeyLength = 16;
 constexpr char16_t FirstPrintable = 0x20;
@@ -178,8 +178,8 @@ void TDF_Params::Load(const TSettingsAccess *store)
 {
     const QDate today = fEnv.Clock->Today();
     const QDate first(today.year(), today.month(), 1);
-    const QString monthStart = first.toString(DateFormat);
-    const QString monthEnd = first.addDays(first.daysInMonth() - 1).toString(DateFormat);
+    const QString monthStart = DateText(first);
+    const QString monthEnd = DateText(first.addDays(first.daysInMonth() - 1));
     QString exeDir = fEnv.ExecutableDir;
     if (exeDir.isEmpty() && QCoreApplication::instance() != nullptr)
         exeDir = QCoreApplication::applicationDirPath();

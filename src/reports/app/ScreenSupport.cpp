@@ -18,6 +18,7 @@
 
 #include "reports/app/PrintPreviewFrm.h"
 #include "reports/app/ReportTabs.h"
+#include "shared/PrintedForms.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -26,7 +27,6 @@ namespace {
 // About a tenth of a second of work for the text control between two repaints.
 constexpr qsizetype FillChunkLines = 5000;
 constexpr int DefaultListChars = 8;
-const QString SettingDateFormat = u"dd-MM-yyyy"_s;
 
 } // namespace
 
@@ -100,7 +100,7 @@ QDateEdit *DatePicker(const char *name, QWidget *parent)
 {
     auto *d = new QDateEdit(parent);
     d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(SettingDateFormat);
+    d->setDisplayFormat(PrintedDateFormat.toString());
     d->setCalendarPopup(true);
     return d;
 }
@@ -201,10 +201,10 @@ void FillReportText(TReportMemo *memo, const QStringList &lines)
 
 QDate SettingDate(const QString &text)
 {
-    return QDate::fromString(text, SettingDateFormat);
+    return ReadDateText(text);
 }
 
 QString SettingText(const QDate &date)
 {
-    return date.toString(SettingDateFormat);
+    return DateText(date);
 }
