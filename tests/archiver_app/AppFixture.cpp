@@ -5,11 +5,6 @@
 #include <QSettings>
 #include <QTest>
 
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
-
 using namespace Qt::Literals::StringLiterals;
 
 TSettingsFile::TSettingsFile()
@@ -44,40 +39,20 @@ QVariant TSettingsFile::Stored(const QString &key) const
 
 TPseudoTerminal::TPseudoTerminal()
 {
-    char name[256] = {};
-    if (openpty(&fMaster, &fSlave, name, nullptr, nullptr) != 0) {
-        ADD_FAILURE() << "openpty failed";
-        return;
-    }
-    termios raw{};
-    tcgetattr(fMaster, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(fMaster, TCSANOW, &raw);
-    fcntl(fMaster, F_SETFL, fcntl(fMaster, F_GETFL) | O_NONBLOCK);
-    fName = QString::fromLocal8Bit(name);
-}
-
-TPseudoTerminal::~TPseudoTerminal()
-{
-    if (fSlave >= 0)
-        ::close(fSlave);
-    if (fMaster >= 0)
-        ::close(fMaster);
+    if (!fLine.Failure().isEmpty())
+        ADD_FAILURE() << fLine.Failure().toStdString();
 }
 
 void TPseudoTerminal::Write(const QByteArray &bytes) const
 {
-    ASSERT_EQ(::write(fMaster, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ASSERT_TRUE(fLine.Write(bytes));
 }
 
 QByteArray TPseudoTerminal::Read(int count) const
 {
     QByteArray got;
     const bool arrived = QTest::qWaitFor([&] {
-        char buffer[256];
-        const ssize_t n = ::read(fMaster, buffer, sizeof buffer);
-        if (n > 0)
-            got.append(buffer, n);
+        got += fLine.ReadSome(0);
         return got.size() >= count;
     });
     EXPECT_TRUE(arrived) << "only " << got.size() << " of " << count << " bytes came";

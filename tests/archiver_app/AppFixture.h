@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include "TestSupport.h"
 #include "shared/TDF_Params_class.h"
 
 // The archiver's settings in an INI file of a temporary folder, with a valid frame key.
@@ -27,24 +28,20 @@ private:
     QTemporaryDir fDir;
 };
 
-// The printer's end of a pseudo-terminal; the archiver opens the other end by its path.
+// The printer's end of a pseudo-terminal (a COM pair on Windows); the archiver opens the other end
+// by its name.
 class TPseudoTerminal
 {
 public:
     TPseudoTerminal();
-    ~TPseudoTerminal();
-    TPseudoTerminal(const TPseudoTerminal &) = delete;
-    TPseudoTerminal &operator=(const TPseudoTerminal &) = delete;
 
-    QString PortName() const { return fName; }
+    QString PortName() const { return fLine.PortName(); }
     void Write(const QByteArray &bytes) const;
     // Waits (processing events) until count bytes have come from the archiver.
     QByteArray Read(int count) const;
 
 private:
-    int fMaster = -1;
-    int fSlave = -1;
-    QString fName;
+    TestSupport::TSerialLine fLine;
 };
 
 QByteArray Bytes(std::initializer_list<int> values);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <pty.h>
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -26,18 +26,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fTemp.isValid());
-        char name[256] = {};
-        ASSERT_EQ(::openpty(&fMaster, &fSlave, name, nullptr, nullptr), 0);
-        fPort = QString::fromLocal8Bit(name);
+        ASSERT_TRUE(fLine.Failure().isEmpty()) << fLine.Failure().toStdString();
+        fPort = fLine.PortName();
         QSettings settings(Ini(), QSettings::IniFormat);
         settings.setValue(u"Directories/Archives"_s, fTemp.filePath(u"archiwum/"_s));
         settings.setValue(u"Options/COM port"_s, fPort);
         settings.setValue(u"Options/Frame key"_s, u"Pelvaro-Test-Key"_s);
-    }
-    void TearDown() override
-    {
-        ::close(fMaster);
-        ::close(fSlave);
     }
     QString Ini() const { return fTemp.filePath(u"settings.conf"_s); }
     void Prepare(QProcess &process, const QString &settings = {}) const
@@ -61,8 +55,7 @@ protected:
     }
 
     QTemporaryDir fTemp;
-    int fMaster = -1;
-    int fSlave = -1;
+    TestSupport::TSerialLine fLine;
     QString fPort;
 };
 
@@ -81,14 +74,19 @@ TEST_F(DaemonTest, OpensThePortLogsCommandsAndStopsCleanlyOnSigterm)
         return log.contains(u"port otwarty: "_s + fPort);
     }, ProcessWaitMs)) << log.toStdString();
 
-    const QByteArray unknown = QByteArray::fromHex("02300000000000000003");
-    ASSERT_EQ(::write(fMaster, unknown.constData(), size_t(unknown.size())), unknown.size());
+    ASSERT_TRUE(fLine.Write(QByteArray::fromHex("02300000000000000003")));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         daemon.waitForReadyRead(100);
         log += Log(daemon);
         return log.contains(u"0x0030 -> 0x55"_s);
     }, ProcessWaitMs)) << log.toStdString();
 
+#ifdef Q_OS_WIN
+    daemon.kill();
+    daemon.waitForFinished(ProcessWaitMs);
+    GTEST_SKIP() << "port and commands checked; the clean stop is not: Windows has no SIGTERM "
+                    "(QProcess::terminate sends WM_CLOSE, which a console program never gets)";
+#endif
     daemon.terminate();
     ASSERT_TRUE(daemon.waitForFinished(ProcessWaitMs));
     log += Log(daemon);
@@ -99,6 +97,11 @@ TEST_F(DaemonTest, OpensThePortLogsCommandsAndStopsCleanlyOnSigterm)
 
 TEST_F(DaemonTest, SecondArchiverRefusesToStart)
 {
+#ifdef Q_OS_WIN
+    const auto stop = [](QProcess &p) { p.kill(); };
+#else
+    const auto stop = [](QProcess &p) { p.terminate(); };
+#endif
     QProcess first;
     Prepare(first);
     first.start();
@@ -113,7 +116,7 @@ TEST_F(DaemonTest, SecondArchiverRefusesToStart)
     ASSERT_TRUE(second.waitForFinished(ProcessWaitMs));
     EXPECT_EQ(second.exitCode(), 3);
     EXPECT_TRUE(Log(second).contains(u"już jest uruchomiony"_s));
-    first.terminate();
+    stop(first);
     first.waitForFinished(ProcessWaitMs);
 }
 
@@ -135,6 +138,9 @@ TEST_F(DaemonTest, RefusesToStartWithoutAValidFrameKey)
 // held by one archiver stays closed to the others, root included.
 TEST_F(DaemonTest, OneArchiverPerSettingsFileAndOnePerPort)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows has no SIGTERM for a console program, nor links to a serial device";
+#else
     QProcess first;
     Prepare(first);
     first.start();
@@ -153,11 +159,8 @@ TEST_F(DaemonTest, OneArchiverPerSettingsFileAndOnePerPort)
     }
 
     // Another printer on its own file and port archives beside the first.
-    int master = -1;
-    int slave = -1;
-    char name[256] = {};
-    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-    const QString otherPort = QString::fromLocal8Bit(name);
+    const TestSupport::TSerialLine otherLine;
+    const QString otherPort = otherLine.PortName();
     const auto settingsFor = [this](const QString &file, const QString &port) {
         QSettings settings(fTemp.filePath(file), QSettings::IniFormat);
         settings.setValue(u"Directories/Archives"_s, fTemp.filePath(file + u"-archiwum/"_s));
@@ -170,8 +173,7 @@ TEST_F(DaemonTest, OneArchiverPerSettingsFileAndOnePerPort)
     other.start();
     QString otherLog;
     EXPECT_TRUE(WaitForLog(other, otherLog, u"port otwarty: "_s + otherPort)) << otherLog.toStdString();
-    const QByteArray unknown = QByteArray::fromHex("02300000000000000003");
-    ASSERT_EQ(::write(master, unknown.constData(), size_t(unknown.size())), unknown.size());
+    ASSERT_TRUE(otherLine.Write(QByteArray::fromHex("02300000000000000003")));
     EXPECT_TRUE(WaitForLog(other, otherLog, u"0x0030 -> 0x55"_s)) << otherLog.toStdString();
 
     // A third file naming the first one's port, through a link to its device: refused as busy.
@@ -189,19 +191,22 @@ TEST_F(DaemonTest, OneArchiverPerSettingsFileAndOnePerPort)
         EXPECT_TRUE(daemon->waitForFinished(ProcessWaitMs));
         EXPECT_EQ(daemon->exitCode(), 0);
     }
-    ::close(master);
-    ::close(slave);
+#endif
 }
 
 // A settings file that is no readable file stops sarvikd at once (no wait on a FIFO), with a
 // message that names it, not the one about a missing frame key.
 TEST_F(DaemonTest, SettingsThatCannotBeReadStopItAtOnce)
 {
-    const QString fifo = fTemp.filePath(u"fifo.conf"_s);
-    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
     const QString folder = fTemp.filePath(u"folder.conf"_s);
     ASSERT_TRUE(QDir().mkpath(folder));
-    for (const QString &settings : QStringList{fifo, folder, u"/dev/null"_s}) {
+    QStringList unreadable{folder};
+#ifndef Q_OS_WIN   // Windows has no FIFOs and no /dev/null to name
+    const QString fifo = fTemp.filePath(u"fifo.conf"_s);
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    unreadable << fifo << u"/dev/null"_s;
+#endif
+    for (const QString &settings : unreadable) {
         QProcess daemon;
         Prepare(daemon, settings);
         daemon.start();

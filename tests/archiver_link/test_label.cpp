@@ -1,8 +1,11 @@
 #include "LinkFixture.h"
 
+#include <QtGlobal>
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -155,6 +158,9 @@ TEST_F(LabelTest, FailedLabelTaskIsReported)
 
 TEST_F(LabelTest, CloseWhileTheLabelTaskRunsStartsNoSecondTask)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows has no FIFOs to hold the label task in its open";
+#else
     // A FIFO where the label file is put together holds the task in its open until the test
     // reads it.
     const QByteArray fifo = QFile::encodeName(Medium() + u".etykieta_001.txt.tmp"_s);
@@ -170,4 +176,5 @@ TEST_F(LabelTest, CloseWhileTheLabelTaskRunsStartsNoSecondTask)
     EXPECT_TRUE(QTest::qWaitFor([&] { return Poll() == Status(0x8015, st_error); }, 5000));
     fArch->WaitForTasks();
     ::close(reader);
+#endif
 }

@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <QSettings>
 #include <QTest>
 #include <QTemporaryDir>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+#include "TestSupport.h"
 
 #include "archiver/link/TDF_Arhiver_class.h"
 #include "archiver/link/TSerialLink.h"
@@ -37,20 +39,15 @@ struct TLinkRecorder : QObject
 constexpr int AnswerWaitMs = 3000;
 constexpr int SignalWaitMs = 5000;
 
-// A pseudo-terminal pair: the archiver opens the slave by its path, the test plays the printer
-// on the master.
+// A pseudo-terminal pair (a COM pair on Windows): the archiver opens one end by its name, the test
+// plays the printer on the other.
 class SerialLinkTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        char name[256] = {};
-        ASSERT_EQ(::openpty(&fMaster, &fSlave, name, nullptr, nullptr), 0);
-        termios raw {};
-        ::tcgetattr(fSlave, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(fSlave, TCSANOW, &raw);
-        fSlaveName = QString::fromLocal8Bit(name);
+        ASSERT_TRUE(fLine.Failure().isEmpty()) << fLine.Failure().toStdString();
+        fSlaveName = fLine.PortName();
         ASSERT_TRUE(fTemp.isValid());
         const QString ini = fTemp.filePath(u"settings.conf"_s);
         {
@@ -67,31 +64,34 @@ protected:
     void TearDown() override
     {
         fLink.reset();
-        if (fMaster >= 0)
-            ::close(fMaster);
-        if (fSlave >= 0)
-            ::close(fSlave);
     }
     // Writes a frame as the printer and reads the answer of the expected size.
     QByteArray Exchange(const QByteArray &frame, int answerSize)
     {
-        EXPECT_EQ(::write(fMaster, frame.constData(), size_t(frame.size())), frame.size());
+        EXPECT_TRUE(fLine.Write(frame));
         QByteArray answer;
         while (answer.size() < answerSize) {
-            pollfd p {fMaster, POLLIN, 0};
-            if (::poll(&p, 1, AnswerWaitMs) <= 0)
+            const QByteArray got = fLine.ReadSome(AnswerWaitMs);
+            if (got.isEmpty())
                 break;
-            char chunk[256];
-            const ssize_t got = ::read(fMaster, chunk, sizeof chunk);
-            if (got <= 0)
-                break;
-            answer.append(chunk, got);
+            answer += got;
         }
         return answer;
     }
+#ifndef Q_OS_WIN
+    // The line settings the archiver gave its end of the pseudo-terminal.
+    termios Attributes() const
+    {
+        termios attrs{};
+        const int fd = ::open(fSlaveName.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::tcgetattr(fd, &attrs), 0);
+        ::close(fd);
+        return attrs;
+    }
+#endif
 
-    int fMaster = -1;
-    int fSlave = -1;
+    TestSupport::TSerialLine fLine;
     QString fSlaveName;
     QTemporaryDir fTemp;
     std::unique_ptr<TDF_Params> fParams;
@@ -109,11 +109,12 @@ TEST_F(SerialLinkTest, OpensThePseudoTerminalAndAnswersFrames)
     EXPECT_TRUE(record.states.first().first);
     EXPECT_EQ(record.states.first().second, fSlaveName);
 
-    termios attrs {};
-    ASSERT_EQ(::tcgetattr(fSlave, &attrs), 0);
+#ifndef Q_OS_WIN   // a COM pair does not show the peer's line settings
+    const termios attrs = Attributes();
     EXPECT_EQ(::cfgetospeed(&attrs), speed_t(B115200));
     EXPECT_EQ(attrs.c_cflag & CSIZE, tcflag_t(CS8));
     EXPECT_EQ(attrs.c_cflag & (PARENB | CSTOPB | CRTSCTS), tcflag_t(0));
+#endif
 
     EXPECT_EQ(Exchange(QByteArray::fromHex("020100000003"), 19).size(), 19);
     EXPECT_TRUE(fLink->IsConnected());
@@ -126,28 +127,31 @@ TEST_F(SerialLinkTest, SpeedCommandsRetuneThePort)
     record.Start(*fLink);
     EXPECT_EQ(Exchange(QByteArray::fromHex("02A500010002" "03"), 8), QByteArray::fromHex("02A5800100AA0203"));
     EXPECT_EQ(Exchange(QByteArray::fromHex("02A600000003"), 7), QByteArray::fromHex("02A6800100AA03"));
-    termios attrs {};
-    ASSERT_EQ(::tcgetattr(fSlave, &attrs), 0);
+#ifndef Q_OS_WIN
+    const termios attrs = Attributes();
     EXPECT_EQ(::cfgetospeed(&attrs), speed_t(B38400));
+#endif
     ASSERT_TRUE(QTest::qWaitFor([&] { return !record.speeds.isEmpty(); }, SignalWaitMs));
     EXPECT_EQ(record.speeds.first(), 2);
 
     fLink->SetBaudRate(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return record.speeds.size() == 2; }, SignalWaitMs));
     EXPECT_EQ(record.speeds.last(), 0);
-    ::tcgetattr(fSlave, &attrs);
-    EXPECT_EQ(::cfgetospeed(&attrs), speed_t(B9600));
+#ifndef Q_OS_WIN
+    const termios retuned = Attributes();
+    EXPECT_EQ(::cfgetospeed(&retuned), speed_t(B9600));
+#endif
 }
 
 TEST_F(SerialLinkTest, PortThatGoesAwayIsClosed)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "a COM port of Windows stays when its peer closes; Linux checks a vanishing port";
+#endif
     TLinkRecorder record;
     record.Start(*fLink);
     ASSERT_TRUE(fLink->IsPortOpen());
-    ::close(fSlave);
-    fSlave = -1;
-    ::close(fMaster);
-    fMaster = -1;
+    fLine.Close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fLink->IsPortOpen(); }, SignalWaitMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !record.states.isEmpty() && !record.states.last().first; },
                                 SignalWaitMs));

@@ -2,12 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSettings>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 #endif
 
 namespace TestSupport {
@@ -50,5 +66,202 @@ bool MakeHostileShape(THostileShape shape, const QString &path, qint64 hugeSize)
     }
     return false;
 }
+
+#ifdef Q_OS_WIN
+namespace {
+const QString ScratchParent = QStringLiteral("HKEY_CURRENT_USER\\Software\\Maltorvia\\PelvaroTest");
+}
+
+TScratchSettings::TScratchSettings()
+    : fName(ScratchParent + u'\\' + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+}
+
+TScratchSettings::~TScratchSettings()
+{
+    QSettings(ScratchParent, QSettings::NativeFormat).remove(fName.mid(ScratchParent.size() + 1));
+}
+
+std::unique_ptr<QSettings> TScratchSettings::Open() const
+{
+    return std::make_unique<QSettings>(fName, QSettings::NativeFormat);
+}
+#else
+TScratchSettings::TScratchSettings()
+    : fDir(std::make_unique<QTemporaryDir>()), fName(fDir->filePath(QStringLiteral("settings.ini")))
+{
+}
+
+TScratchSettings::~TScratchSettings() = default;
+
+std::unique_ptr<QSettings> TScratchSettings::Open() const
+{
+    return std::make_unique<QSettings>(fName, QSettings::IniFormat);
+}
+#endif
+
+namespace {
+constexpr int PairWaitMs = 120000;
+constexpr int PairRetryMs = 200;
+constexpr int ReadPollMs = 10;
+} // namespace
+
+TComPair::TComPair()
+{
+#ifdef Q_OS_WIN
+    const QStringList pairs = qEnvironmentVariable("PELVARO_TEST_COM_PAIRS").split(u',', Qt::SkipEmptyParts);
+    if (pairs.isEmpty()) {
+        Failure = QStringLiteral("no COM pairs: PELVARO_TEST_COM_PAIRS is not set (scripts/windows sets it)");
+        return;
+    }
+    const QDeadlineTimer deadline(PairWaitMs);
+    do {
+        for (const QString &pair : pairs) {
+            const QStringList ends = pair.split(u':');
+            if (ends.size() != 2)
+                continue;
+            auto lock = std::make_unique<QLockFile>(QDir::temp().filePath(QStringLiteral("pelvaro-test-") + ends[0]
+                                                                          + QStringLiteral(".lock")));
+            if (lock->tryLock(0)) {
+                First = ends[0];
+                Second = ends[1];
+                fLock = std::move(lock);
+                return;
+            }
+        }
+        QThread::msleep(PairRetryMs);
+    } while (!deadline.hasExpired());
+    Failure = QStringLiteral("every COM pair stayed taken");
+#else
+    Failure = QStringLiteral("COM pairs exist only in the Windows run");
+#endif
+}
+
+TComPair::~TComPair() = default;
+
+#ifdef Q_OS_WIN
+
+TSerialLine::TSerialLine() : fPair(std::make_unique<TComPair>())
+{
+    if (!fPair->Failure.isEmpty()) {
+        fFailure = fPair->Failure;
+        return;
+    }
+    const std::wstring device = (QStringLiteral("\\\\.\\") + fPair->First).toStdWString();
+    HANDLE h = CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        fFailure = QStringLiteral("cannot open ") + fPair->First;
+        return;
+    }
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    GetCommState(h, &dcb);
+    dcb.BaudRate = CBR_115200;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.fBinary = TRUE;
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    SetCommState(h, &dcb);
+    // Reads return at once with whatever is there.
+    COMMTIMEOUTS timeouts{};
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    SetCommTimeouts(h, &timeouts);
+    PurgeComm(h, PURGE_RXCLEAR | PURGE_TXCLEAR);
+    fHandle = h;
+    fName = fPair->Second;
+}
+
+TSerialLine::~TSerialLine()
+{
+    Close();
+}
+
+bool TSerialLine::Write(const QByteArray &bytes) const
+{
+    DWORD written = 0;
+    return fHandle != nullptr && WriteFile(fHandle, bytes.constData(), DWORD(bytes.size()), &written, nullptr)
+           && written == DWORD(bytes.size());
+}
+
+QByteArray TSerialLine::ReadSome(int timeoutMs) const
+{
+    QByteArray got;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (fHandle != nullptr) {
+        char buffer[256];
+        DWORD n = 0;
+        if (ReadFile(fHandle, buffer, sizeof buffer, &n, nullptr) && n > 0)
+            got.append(buffer, qsizetype(n));
+        else if (!got.isEmpty() || deadline.hasExpired())
+            break;
+        else
+            QThread::msleep(ReadPollMs);
+    }
+    return got;
+}
+
+void TSerialLine::Close()
+{
+    if (fHandle != nullptr)
+        CloseHandle(fHandle);
+    fHandle = nullptr;
+}
+
+#else
+
+TSerialLine::TSerialLine()
+{
+    char name[256] = {};
+    if (::openpty(&fMaster, &fSlave, name, nullptr, nullptr) != 0) {
+        fFailure = QStringLiteral("openpty failed");
+        return;
+    }
+    termios raw{};
+    ::tcgetattr(fMaster, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(fMaster, TCSANOW, &raw);
+    ::fcntl(fMaster, F_SETFL, ::fcntl(fMaster, F_GETFL) | O_NONBLOCK);
+    fName = QString::fromLocal8Bit(name);
+}
+
+TSerialLine::~TSerialLine()
+{
+    Close();
+}
+
+bool TSerialLine::Write(const QByteArray &bytes) const
+{
+    return fMaster >= 0 && ::write(fMaster, bytes.constData(), size_t(bytes.size())) == bytes.size();
+}
+
+QByteArray TSerialLine::ReadSome(int timeoutMs) const
+{
+    QByteArray got;
+    if (fMaster < 0)
+        return got;
+    pollfd p{fMaster, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0)
+        return got;
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = ::read(fMaster, buffer, sizeof buffer)) > 0)
+        got.append(buffer, n);
+    return got;
+}
+
+void TSerialLine::Close()
+{
+    if (fSlave >= 0)
+        ::close(fSlave);
+    if (fMaster >= 0)
+        ::close(fMaster);
+    fSlave = fMaster = -1;
+}
+
+#endif
 
 } // namespace TestSupport

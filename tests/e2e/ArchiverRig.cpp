@@ -28,6 +28,16 @@ int ExitCode(const QProcess &process)
 TArchiverRig::TArchiverRig(const QString &root, const QByteArray &frameKey, const QString &tempDir)
     : fRoot(root)
 {
+#ifdef Q_OS_WIN
+    // Windows: a COM pair that Wine maps to two pseudo-terminals joined by scripts/windows.
+    fPair = std::make_unique<TestSupport::TComPair>();
+    if (!QFileInfo::exists(Program(u"src/archiver/daemon/sarvikd"_s)) ||
+        !QFileInfo::exists(Program(u"tools/tervio-sim/tervio-sim"_s)) || !fPair->Failure.isEmpty()) {
+        fFailure = u"sarvikd, tervio-sim or a COM pair missing: "_s + fPair->Failure;
+        return;
+    }
+    const QStringList ends{fPair->Second, fPair->First};
+#else
     const QString socat = QStandardPaths::findExecutable(u"socat"_s);
     if (!QFileInfo::exists(Program(u"src/archiver/daemon/sarvikd"_s)) ||
         !QFileInfo::exists(Program(u"tools/tervio-sim/tervio-sim"_s)) || socat.isEmpty()) {
@@ -47,6 +57,7 @@ TArchiverRig::TArchiverRig(const QString &root, const QByteArray &frameKey, cons
         fFailure = u"socat made no pseudo-terminals: "_s + QString::fromLocal8Bit(relayLog);
         return;
     }
+#endif
     fPrinterEnd = ends[1];
     {
         QSettings settings(Settings(), QSettings::IniFormat);
@@ -95,7 +106,12 @@ int TArchiverRig::Stop()
 {
     if (fDaemon.state() == QProcess::NotRunning)
         return ExitCode(fDaemon);
+#ifdef Q_OS_WIN
+    // No SIGTERM for a console program: the archiver is ended without its clean stop.
+    fDaemon.kill();
+#else
     fDaemon.terminate();
+#endif
     if (!fDaemon.waitForFinished(WaitMs))
         fDaemon.kill();
     fLog += QString::fromLocal8Bit(fDaemon.readAll());

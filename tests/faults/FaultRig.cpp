@@ -1,7 +1,5 @@
 #include "FaultRig.h"
 
-#include <csignal>
-
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -63,7 +61,7 @@ void TFaultRig::KillDaemon()
 {
     if (fDaemon.state() == QProcess::NotRunning)
         return;
-    ::kill(pid_t(fDaemon.processId()), SIGKILL);
+    fDaemon.kill();   // SIGKILL: no chance to tidy up
     fDaemon.waitForFinished(StartTimeoutMs);
     ReadLog();
 }

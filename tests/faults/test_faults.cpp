@@ -50,6 +50,13 @@ int KillCount()
 class FaultTest : public ::testing::Test
 {
 protected:
+    void SetUp() override
+    {
+#ifdef Q_OS_WIN
+        GTEST_SKIP() << "the rig takes the device away as Linux does: a pseudo-terminal behind a symbolic "
+                        "link, which Windows lacks; the faults run in the Linux checks";
+#endif
+    }
     void StartRig(const QString &archive)
     {
         fRig = std::make_unique<TFaultRig>(fTemp.path(), archive);

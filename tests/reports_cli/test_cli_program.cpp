@@ -85,9 +85,13 @@ TEST_F(CliProgramTest, SettingsThatCannotBeReadStopItAtOnceNamingTheFile)
     const QString settings = Path(u"settings.conf"_s);
     for (const char *kind : {"fifo", "folder"}) {
         ASSERT_TRUE(QFile::remove(settings) || QDir(settings).removeRecursively());
-        if (QByteArray(kind) == "fifo")
+        if (QByteArray(kind) == "fifo") {
+#ifdef Q_OS_WIN
+            continue;   // Windows has no FIFOs
+#else
             ASSERT_EQ(::mkfifo(settings.toLocal8Bit().constData(), 0600), 0);
-        else
+#endif
+        } else
             ASSERT_TRUE(QDir().mkpath(settings));
         const TCliRun run = Program({u"media"_s});
         EXPECT_EQ(run.Status, 1) << kind;

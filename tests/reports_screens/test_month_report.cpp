@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -302,11 +303,19 @@ TEST_F(MonthReportTest, ExportSavesTheCsvOfThePeriodLastShown)
     };
     btnExport->click();
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked.first().endsWith(u".csv"_s));
+    const TSampleMedium &medium = archive.Media.first();
+    const QString printer = QString(medium.UniqueNumber).replace(u' ', u'_');
+    EXPECT_EQ(QFileInfo(asked.first()).fileName(),
+              u"%1_001_raporty_%2-%3.csv"_s.arg(printer).arg(medium.ReportFrom, 4, 10, QChar(u'0')).arg(medium.ReportTo, 4, 10, QChar(u'0')));
     EXPECT_TRUE(fMessages.isEmpty()) << "a cancelled dialog saves nothing";
 
     answer = fDir.filePath(u"raporty.csv"_s);
     btnExport->click();
+    fMessages.clear();
+    btnExport->click();
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(QFileInfo(asked.last()).absolutePath(), QFileInfo(answer).absolutePath())
+        << "the dialog opens where the last export went";
     QFile saved(answer);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();
@@ -319,6 +328,23 @@ TEST_F(MonthReportTest, ExportSavesTheCsvOfThePeriodLastShown)
     EXPECT_TRUE(fMessages.first().Text.startsWith(u"Zapisano "_s));
     EXPECT_TRUE(btnExport->isEnabled());
     EXPECT_TRUE(Find<QPushButton>(screen.get(), u"BitBtn1"_s)->isEnabled());
+}
+
+TEST_F(MonthReportTest, ExportNameCarriesTheMonthShown)
+{
+    const TSampleArchive archive = AddPrinter(1, 8, 5);
+    auto screen = Open();
+    Find<QRadioButton>(screen.get(), u"RadioButton1"_s)->click();
+    const QString month = Find<QComboBox>(screen.get(), u"cbxMonth"_s)->currentText();   // "2024\\01"
+    Show(*screen);
+    QString asked;
+    screen->ChooseExportFile = [&](const QString &suggested) {
+        asked = suggested;
+        return QString();
+    };
+    Find<QPushButton>(screen.get(), u"btnExport"_s)->click();
+    const QString printer = QString(archive.Media.first().UniqueNumber).replace(u' ', u'_');
+    EXPECT_EQ(QFileInfo(asked).fileName(), u"%1_001_%2-%3.csv"_s.arg(printer, month.left(4), month.mid(5, 2)));
 }
 
 TEST_F(MonthReportTest, ExportThatCannotBeSavedSaysSoAndLeavesTheScreenUsable)

@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 
+#ifndef Q_OS_WIN
 #include <openssl/blowfish.h>
+#endif
 
 #include "shared/TBlowfish_cipher_class.h"
 
@@ -45,6 +47,7 @@ QByteArray Cipher(const TBlowfish_cipher &cipher, TBlowfish_action action, QByte
     return data;
 }
 
+#ifndef Q_OS_WIN
 // Whole blocks through OpenSSL, the key padded with blanks as the printer does.
 QByteArray OpenSslEncode(QByteArray key, QByteArray data)
 {
@@ -57,6 +60,7 @@ QByteArray OpenSslEncode(QByteArray key, QByteArray data)
         BF_ecb_encrypt(p + i, p + i, &bf, BF_ENCRYPT);
     return data;
 }
+#endif
 
 struct VectorCase { const char *key, *plain, *cipher; };
 void PrintTo(const VectorCase &c, std::ostream *os) { *os << c.key << '/' << c.plain; }
@@ -89,6 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BlowfishCipher, MatchesOpenSslForKeysOfEveryLength)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Debian builds no OpenSSL for Windows; the Linux run compares with it";
+#else
     const QByteArray data = RandomBytes(64 * Block, 1);
     for (qsizetype keyLength = 0; keyLength <= 80; ++keyLength) {
         const QByteArray key = RandomBytes(keyLength, unsigned(100 + keyLength));
@@ -97,6 +104,7 @@ TEST(BlowfishCipher, MatchesOpenSslForKeysOfEveryLength)
         ASSERT_EQ(ours, OpenSslEncode(key, data)) << "key length " << keyLength;
         ASSERT_EQ(Cipher(cipher, blf_decode, ours), data) << "key length " << keyLength;
     }
+#endif
 }
 
 TEST(BlowfishCipher, BigEndianIsPublishedCipherOnReversedWords)

@@ -4,11 +4,11 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include "shared/AppError.h"
 #include "shared/Clock.h"
 #include "shared/TDF_Params_class.h"
+#include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -51,8 +51,8 @@ int RunWriter(bool sarvik)
 
 TEST(ParamsProcesses, TwoProgramsWritingAtOnceKeepEachOthersValues)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"shared.ini"_s);
+    const TestSupport::TScratchSettings store;
+    const QString path = store.Name();
     QProcess writers[2];
     const char *roles[2] = {"sarvik", "lumeno"};
     for (int i = 0; i < 2; ++i) {
@@ -69,8 +69,7 @@ TEST(ParamsProcesses, TwoProgramsWritingAtOnceKeepEachOthersValues)
         EXPECT_EQ(writer.exitCode(), EXIT_SUCCESS);
     }
 
-    const auto open = [path] { return std::make_unique<QSettings>(path, QSettings::IniFormat); };
-    const TDF_Params result(true, {open, nullptr, {}});
+    const TDF_Params result(true, {[&store] { return store.Open(); }, nullptr, {}});
     EXPECT_EQ(result.ComPort(), u"COM%1"_s.arg(Rounds));
     EXPECT_EQ(result.CurrentDiskNumber(), Rounds);
     EXPECT_EQ(result.ReportMonth(), u"month %1"_s.arg(Rounds));

@@ -64,4 +64,11 @@ TEST(PrinterPty, ReadGivesWhatCameWhenTheTimeRunsOut)
 
 } // namespace
 
+#else
+
+TEST(PrinterPty, CarriesEveryByteValueBothWaysWithoutEcho)
+{
+    GTEST_SKIP() << "Windows has no pseudo-terminals: tervio-sim.exe takes a COM port there";
+}
+
 #endif

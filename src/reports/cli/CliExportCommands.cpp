@@ -7,6 +7,7 @@
 #include "reports/cli/CliPeriod.h"
 #include "reports/cli/CliSupport.h"
 #include "reports/engine/ChainSummary.h"
+#include "reports/engine/ExportForms.h"
 #include "reports/engine/MediaCatalogue.h"
 #include "reports/engine/ReportExport.h"
 #include "reports/engine/ReportFormat.h"
@@ -168,18 +169,21 @@ int RunExportCommand(TCliContext &context, const QStringList &args)
                       u"Eksport raportów dobowych dla księgowości: jeden wiersz na raport dobowy (stawki, sprzedaż i "
                       u"PTU każdej litery, łączne kwoty, paragony) w okresie jak w poleceniu periodic, dla jednej "
                       u"drukarki (--printer) albo wszystkich drukarek folderu raportów (--all-printers, każda po "
-                      u"wszystkich nośnikach okresu). CSV (domyślnie) otwiera się w arkuszu kalkulacyjnym "
-                      u"dwukrotnym kliknięciem; JSON zawiera też podsumowanie okresu wg walut jak raport okresowy."_s);
+                      u"wszystkich nośnikach okresu). CSV (domyślnie) otwiera się dwukrotnym kliknięciem w polskim arkuszu "
+                      u"kalkulacyjnym; XLSX to skoroszyt dla arkusza w dowolnym języku (kwoty jako liczby, daty jako "
+                      u"daty) z drugim arkuszem podsumowania okresu wg walut; JSON zawiera to samo podsumowanie."_s);
     AddMediumOptions(parser);
     parser.Add(Opt(AllPrintersOption), u"Wszystkie drukarki folderu raportów."_s);
     AddPeriodOptions(parser);
     parser.Add(Opt(AllMediaOption), u"Wszystkie nośniki okresu wybranej drukarki, nie tylko wybrany."_s);
-    parser.Add(Opt(FormatOption), u"Postać wyniku: csv (domyślnie) albo json."_s, u"postać"_s);
+    parser.Add(Opt(FormatOption), u"Postać wyniku: csv (domyślnie), xlsx albo json."_s, u"postać"_s);
     parser.Add(Opt(OutputOption), u"Zapisuje wynik do pliku (w całości albo wcale) zamiast na wyjście."_s, u"plik"_s);
     AddReportsDirOption(parser);
     if (!ParseCommandLine(context, parser, args))
         return ExitOk;
-    const QString format = ReadFormat(parser, {u"csv"_s, u"json"_s});
+    const QString format = ReadFormat(parser, {u"csv"_s, u"xlsx"_s, u"json"_s});
+    if (format == u"xlsx"_s && !parser.IsSet(Opt(OutputOption)) && context.OutIsTerminal())
+        throw TCliUsageError(u"Skoroszyt XLSX nie nadaje się do terminala; podaj plik opcją --output."_s);
     const bool allPrinters = parser.IsSet(Opt(AllPrintersOption));
     if (allPrinters && (parser.IsSet(u"printer"_s) || parser.IsSet(u"medium"_s)))
         throw TCliUsageError(u"Opcja --all-printers wyklucza --printer i --medium."_s);
@@ -193,7 +197,10 @@ int RunExportCommand(TCliContext &context, const QStringList &args)
     else
         printers << OnePrinter(context, parser, dir);
     const TExportResult result = ReadPrinters(context, printers);
-    Deliver(context, parser, format == u"json"_s ? ExportJson(result) : ExportCsv(result.Rows), result.Rows.size());
+    const TExportForm form = format == u"json"_s ? TExportForm::Json
+                           : format == u"xlsx"_s ? TExportForm::Xlsx
+                                                 : TExportForm::Csv;
+    Deliver(context, parser, ExportBytes(form, result), result.Rows.size());
     return ExitOk;
 }
 

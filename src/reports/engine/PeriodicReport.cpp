@@ -205,7 +205,7 @@ TPeriodicResult AssemblePeriodicReport(const TPeriodicRequest &r, const QList<TP
                 break;
             }
             ++done;
-            text.Load(path);
+            text.LoadTail(path);
             const TRaportFiskalny report = RequireDailyReport(text);
             if (AddLoadedReport(text, report, state, lines, options) == TAddResult::CurrencyRefused) {
                 result.Status = TPeriodicStatus::MixedCurrencies;

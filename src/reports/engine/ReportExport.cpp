@@ -117,7 +117,7 @@ TExportResult BuildReportExport(const QList<TExportPrinter> &printers, const TPr
                     return result;
                 }
                 ++done;
-                text.Load(path);
+                text.LoadTail(path);
                 const TRaportFiskalny report = RequireDailyReport(text);
                 TExportRow row = ReadRow(text, report);
                 row.Device = p.Device;

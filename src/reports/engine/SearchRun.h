@@ -31,7 +31,9 @@ struct TSalesSearchRequest
     bool ShowFirstReceipt = true;   // with receipts found, the result text shows the first one
 };
 
-// Called after each file of a search with the file, its text and the output so far.
+// Called after each file of a search with the file, its text and the output so far. The text is
+// the whole copy when the file added receipts to the list; otherwise it may hold only the
+// printouts the search read.
 using TSearchFileDone = std::function<void(const QString &path, const TReportText &text, TSearchOutput &out)>;
 
 // The typed name without surrounding blanks, in the printer name form when asked for.
