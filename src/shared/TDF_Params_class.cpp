@@ -166,6 +166,10 @@ void TDF_Params::Load(const TSettingsAccess *store)
     if (defaults.ProgramFolder.isEmpty() && QCoreApplication::instance() != nullptr)
         defaults.ProgramFolder = QCoreApplication::applicationDirPath();
     defaults.ProgramFolder = QDir::toNativeSeparators(defaults.ProgramFolder);
+#ifndef Q_OS_WIN
+    // The archive goes to the user's data folder (created when first needed), never beside /usr/bin.
+    defaults.ProgramFolder = QDir::toNativeSeparators(fEnv.DataDir);
+#endif
 
     // The archiver needs its key even when a value further on is malformed, so it comes first.
     std::tie(fFrameKey, fFrameKeyError) = ReadFrameKey(store);

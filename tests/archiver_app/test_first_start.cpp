@@ -21,6 +21,7 @@
 #include "archiver/app/FirstStartSettings.h"
 #include "archiver/app/FirstStart_form.h"
 #include "archiver/app/SarvikVersion.h"
+#include "archiver/app/Status_form.h"
 #include "archiver/link/TSerialLink.h"
 #include "shared/AppError.h"
 #include "shared/TDF_Params_class.h"

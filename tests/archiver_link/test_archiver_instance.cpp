@@ -157,19 +157,19 @@ TEST_F(ArchiverInstanceTest, LockFolderThatCannotBeWrittenFallsBackToTheTemporar
     struct TCase
     {
         const char *what;
-        std::function<QString(ArchiverInstanceTest &)> folder;
+        std::function<QString()> folder;
         bool permissions = false;   // made by permission bits, which do not stop root
     };
     const QList<TCase> cases{
-        {"missing", [](ArchiverInstanceTest &t) { return t.File(u"brak/run-lock"_s); }},
+        {"missing", [this] { return File(u"brak/run-lock"_s); }},
         {"a file in its place",
-         [](ArchiverInstanceTest &t) {
-             TestSupport::WriteFile(t.File(u"plik"_s), "");
-             return t.File(u"plik"_s);
+         [this] {
+             TestSupport::WriteFile(File(u"plik"_s), "");
+             return File(u"plik"_s);
          }},
         {"read-only (unless root)",
-         [](ArchiverInstanceTest &t) {
-             const QString folder = t.File(u"tylko-odczyt"_s);
+         [this] {
+             const QString folder = File(u"tylko-odczyt"_s);
              QDir().mkpath(folder);
              QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
              return folder;
@@ -180,7 +180,7 @@ TEST_F(ArchiverInstanceTest, LockFolderThatCannotBeWrittenFallsBackToTheTemporar
         SCOPED_TRACE(c.what);
         if (c.permissions && geteuid() == 0)
             continue;
-        const QString folder = c.folder(*this);
+        const QString folder = c.folder();
         const TWarnings warnings;
         TArchiverInstance first(TScope::Settings, File(u"kasa1.conf"_s), folder);
         ASSERT_TRUE(first.TryLock());

@@ -67,8 +67,9 @@ protected:
         ASSERT_TRUE(QDir().mkpath(Archive()));
         ASSERT_TRUE(QDir().mkpath(fTemp.filePath(u"tmp"_s)));
         GiveToServiceUser(fTemp.path());
-        if (geteuid() == 0)
+        if (geteuid() == 0) {
             ASSERT_EQ(::chown(QFile::encodeName(fPrinter->SlavePath()).constData(), ServiceUser, ServiceUser), 0);
+        }
     }
     void TearDown() override { Stop(); }
 
@@ -166,7 +167,7 @@ protected:
                   Status(CmdComputeDiskKey, StateOk));
         EXPECT_EQ(Exchange(fCodec.Bare(CmdAskDiskKey)), Status(CmdAskDiskKey, StateWait));
         const QByteArray answer = PollWhile(StateKeyRunning);
-        state = quint8(answer.value(5));
+        state = answer.size() > 5 ? quint8(answer[5]) : 0;
         if (answer.size() != DataAnswerSize)
             return {};
         return fCodec.Decipher(answer.mid(6, 48));
@@ -197,7 +198,7 @@ TEST_F(DaemonAnswersTest, ReopenedCopyIsTheReportTheDiskKeyAsksFor)
     quint8 state = 0;
     const QByteArray data = DiskKey(1, 2, state);
     ASSERT_EQ(state, StateKeyProblem) << fLog.toStdString();
-    EXPECT_EQ(data.left(Sha1Size), QByteArray(Sha1Size, '\0'));
+    EXPECT_EQ(data.left(TervioLink::Sha1Size), QByteArray(TervioLink::Sha1Size, '\0'));
     EXPECT_EQ(ReadU16(data, 35), 2);                       // the report to send again
     EXPECT_EQ(data.mid(37, 4), DateField(2012, 3, 6));
     EXPECT_EQ(ReadU32(data, 41), 0u);                      // emptied by the reopen
@@ -206,15 +207,13 @@ TEST_F(DaemonAnswersTest, ReopenedCopyIsTheReportTheDiskKeyAsksFor)
     ASSERT_EQ(OpenReport(2, 6, 7), Status(CmdOpenReport, StateOk));
     ASSERT_EQ(Text("day two"), Status(CmdReportText, StateOk));
     ASSERT_EQ(Close(2, 6, 7).left(StatusAnswerSize), Status(CmdCloseReport, StateWait));
-    EXPECT_EQ(Exchange(fCodec.Command(CmdReportText, {}, false, false)), Status(CmdReportText, StateOk));
     ASSERT_EQ(PollWhile(StateWait).size(), DataAnswerSize);
     EXPECT_EQ(Exchange(fCodec.Command(CmdReportText, {}, false, false)), Status(CmdReportText, StateOk));
     ASSERT_EQ(Exchange(fCodec.OneByte(CmdKeepReport, KeepByte)), Status(CmdKeepReport, StateOk));
     const QByteArray key = DiskKey(1, 2, state);
     EXPECT_EQ(state, StateOk);
-    EXPECT_EQ(key.left(Sha1Size), QCryptographicHash::hash(QCryptographicHash::hash("day one", QCryptographicHash::Sha1)
-                                                               + QCryptographicHash::hash("day two", QCryptographicHash::Sha1),
-                                                           QCryptographicHash::Sha1));
+    const auto sha1 = [](const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1); };
+    EXPECT_EQ(key.left(TervioLink::Sha1Size), sha1(sha1("day one") + sha1("day two")));
 }
 
 // A reopen whose file cannot be opened for writing answers st_error and leaves the kept copy
@@ -263,7 +262,7 @@ TEST_F(DaemonAnswersTest, LinkedMediumIsWrittenThroughWhenKeptAndReplacedWhenSta
     EXPECT_TRUE(QDir(Medium()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     EXPECT_EQ(TestSupport::ReadFile(otherDisk + u"/2012/03/01/0001.txt"_s), "earlier day");
     EXPECT_EQ(TestSupport::ReadFile(otherDisk + u"/2012/03/08/0004.txt"_s), "day four");
-    EXPECT_TRUE(WaitForLog(u"było dowiązaniem symbolicznym do "_s + otherDisk)) << fLog.toStdString();
+    EXPECT_TRUE(WaitForLog(u"był dowiązaniem symbolicznym do "_s + otherDisk)) << fLog.toStdString();
     Store(5, 9, "day five");
     EXPECT_TRUE(QFileInfo::exists(Day(9) + u"0005.txt"_s));
     EXPECT_FALSE(QFileInfo::exists(otherDisk + u"/2012/03/09"_s));

@@ -43,12 +43,12 @@ protected:
         r.DeviceText = s.Selector()->DeviceText();
         r.MediumText = s.Selector()->MediumText();
         r.MediumNumber = s.Selector()->MediumNumber();
-        r.Type = type;
         r.Short = isShort;
-        r.Month = Find<QComboBox>(&s, u"cbxMonth"_s)->currentText();
         r.ReportEntries = s.Selector()->ReportList();
-        r.RepFromIndex = 0;
-        r.RepToIndex = static_cast<int>(r.ReportEntries.size()) - 1;
+        r.Period.Type = type;
+        r.Period.Month = Find<QComboBox>(&s, u"cbxMonth"_s)->currentText();
+        r.Period.ReportFrom = ScanEntryNumber(r.ReportEntries.first()).toInt();
+        r.Period.ReportTo = ScanEntryNumber(r.ReportEntries.last()).toInt();
         r.Labels = &s.Selector()->DiskList();
         r.CurrentMediumOnly = true;
         r.Clock = &Clock();
@@ -214,10 +214,9 @@ TEST_F(MonthReportTest, StopDuringBuildOfTwentyFiveFilesTakesEffectAtTheNextPump
     r.DeviceText = screen->Selector()->DeviceText();
     r.MediumText = screen->Selector()->MediumText();
     r.MediumNumber = 1;
-    r.Type = TPeriodicType::Reports;
-    r.Month = Find<QComboBox>(screen.get(), u"cbxMonth"_s)->currentText();
     r.ReportEntries = screen->Selector()->ReportList();
-    r.RepToIndex = 24;
+    r.Period = PeriodOfReports(ScanEntryNumber(r.ReportEntries.first()).toInt(),
+                               ScanEntryNumber(r.ReportEntries.at(24)).toInt());
     r.Labels = &screen->Selector()->DiskList();
     r.Clock = &Clock();
     const TPeriodicResult tenFiles = BuildPeriodicReport(r, [](int done, int) { return done < 10; });
@@ -307,7 +306,7 @@ TEST_F(MonthReportTest, ExportSavesTheCsvOfThePeriodLastShown)
     const TSampleMedium &medium = archive.Media.first();
     const QString printer = QString(medium.UniqueNumber).replace(u' ', u'_');
     EXPECT_EQ(QFileInfo(asked.first()).fileName(),
-              u"%1_001_raporty_%2-%3.csv"_s.arg(printer).arg(medium.ReportFrom, 4, 10, u'0').arg(medium.ReportTo, 4, 10, u'0'));
+              u"%1_001_raporty_%2-%3.csv"_s.arg(printer).arg(medium.ReportFrom, 4, 10, QChar(u'0')).arg(medium.ReportTo, 4, 10, QChar(u'0')));
     EXPECT_TRUE(fMessages.isEmpty()) << "a cancelled dialog saves nothing";
 
     answer = fDir.filePath(u"raporty.csv"_s);

@@ -84,11 +84,12 @@ TEST_F(ParamsTest, EmptyStoreGivesEveryDefault)
 {
     for (const bool sarvik : {true, false}) {
         const TDF_Params p = Ini(sarvik);
-        EXPECT_EQ(p.ArchiveDirectory(), fExeDir + fSep);
 #ifdef Q_OS_WIN
+        EXPECT_EQ(p.ArchiveDirectory(), fExeDir + fSep);
         EXPECT_EQ(p.ReportsDirectory(), fExeDir + fSep);
 #else
-        // A new user's reports are looked for in their own data folder, not beside the program.
+        // A new user's archive is kept, and looked for, in their own data folder, not beside the program.
+        EXPECT_EQ(p.ArchiveDirectory(), fDataDir + fSep);
         EXPECT_EQ(p.ReportsDirectory(), fDataDir + fSep);
 #endif
         EXPECT_EQ(p.DefaultReportsDirectory(), p.ReportsDirectory());

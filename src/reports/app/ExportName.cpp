@@ -27,7 +27,7 @@ QString ExportPeriodText(const TReportPeriod &period)
         return from == to ? first : first + u'_' + to.toString(FileDateFormat);
     }
     case TPeriodicType::Reports: {
-        const auto number = [](int n) { return u"%1"_s.arg(n, ReportDigits, 10, u'0'); };
+        const auto number = [](int n) { return u"%1"_s.arg(n, ReportDigits, 10, QChar(u'0')); };
         const int from = std::min(period.ReportFrom, period.ReportTo);
         const int to = std::max(period.ReportFrom, period.ReportTo);
         return u"raporty_"_s + number(from) + u'-' + number(to);

@@ -221,14 +221,22 @@ TPeriodicRequest TframeMonthReport::ReadRequest() const
     r.DeviceText = fSelector->DeviceText();
     r.MediumText = fSelector->MediumText();
     r.MediumNumber = fSelector->MediumNumber();
-    r.Type = static_cast<TPeriodicType>(ReportType());
     r.Short = rbShort->isChecked();
-    r.Month = cbxMonth->currentText();
-    r.From = dtpOd->date();
-    r.To = dtpDo->date();
+    r.NoReportsOnMedium = cbxMonth->currentText().isEmpty();
     r.ReportEntries = fSelector->ReportList();
-    r.RepFromIndex = cbxRepFrom->currentIndex();
-    r.RepToIndex = cbxRepTo->currentIndex();
+    // The lists' positions become report numbers here, once.
+    const auto numberAt = [&r](int position) { return ScanEntryNumber(r.ReportEntries.value(position)).toInt(); };
+    switch (static_cast<TPeriodicType>(ReportType())) {
+    case TPeriodicType::Month:
+        r.Period = PeriodOfMonth(cbxMonth->currentText());
+        break;
+    case TPeriodicType::Dates:
+        r.Period = PeriodOfDates(dtpOd->date(), dtpDo->date());
+        break;
+    case TPeriodicType::Reports:
+        r.Period = PeriodOfReports(numberAt(cbxRepFrom->currentIndex()), numberAt(cbxRepTo->currentIndex()));
+        break;
+    }
     r.Labels = &fSelector->DiskList();
     r.Clock = fClock;
     return r;
@@ -237,7 +245,7 @@ TPeriodicRequest TframeMonthReport::ReadRequest() const
 void TframeMonthReport::BitBtn1Click()
 {
     TPeriodicRequest request = ReadRequest();
-    if (request.Month.isEmpty()) {
+    if (request.NoReportsOnMedium) {
         TMsg::Warning(BuildPeriodicReport(request).Message, this);
         return;
     }

@@ -85,7 +85,7 @@ std::pair<int, int> TCliParser::RangeValue(const QString &name) const
 QString TCliParser::HelpText() const
 {
     QString text = u"Użycie: %1 %2 [opcje]\n\n%3\n\nOpcje:\n"_s.arg(QString::fromUtf16(CliProgramName), fCommand,
-                                                                    fDescription);
+                                                                    WrapText(fDescription));
     return text + OptionsHelpText(fOptions, HelpColumn);
 }
 

@@ -162,7 +162,7 @@ TExportResult BuildReportExport(const QList<TExportPrinter> &printers, const TPr
 
 TExportPrinter ExportSourceOf(const TPeriodicRequest &r, const QString &reportsDir, int fromMedium)
 {
-    const TReportPeriod period = PeriodOfRequest(r);
+    const TReportPeriod &period = r.Period;
     TExportPrinter printer{r.DeviceText, {}};
     for (int n = fromMedium > 0 ? fromMedium : r.MediumNumber; n <= r.MediumNumber; ++n) {
         const QString folder = n == r.MediumNumber

@@ -74,10 +74,8 @@ QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const T
     };
     auto sortOnError = qScopeGuard(sortReceipts);
 
-    const QDate d1 = std::min(r.From, r.To), d2 = std::max(r.From, r.To);
-    QStringList files;
-    FindReportFiles(r.MediumFolder, files, d1, d2);
-    const QString shortPeriod = u"od "_s + DateText(d1) + u" do "_s + DateText(d2);
+    const QStringList files = ReportFilesInPeriod(r.MediumFolder, r.Period);
+    const QString shortPeriod = u"od "_s + DateText(r.Period.FirstDate()) + u" do "_s + DateText(r.Period.LastDate());
     const QString longPeriod = u"w okresie "_s + shortPeriod;
     const TSearchFile base{QString(), r.MediumText.toInt(), r.Labels};
     const QString name = SearchName(r.Name, r.ByPrinterName);

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "reports/engine/BuilderTypes.h"
+#include "reports/engine/ReportPeriod.h"
 #include "reports/engine/SalesSearch.h"
 
 class TDiskLabelList;
@@ -25,7 +26,7 @@ struct TSalesSearchRequest
     bool WholeName = false;         // "Cały wyraz"
     QString Symbol;                 // PTU letter
     QString Rate;                   // PTU rate in percent, as typed
-    QDate From, To;                 // in either order
+    TReportPeriod Period;           // a range of dates
     bool ShowReceipts = false;      // "Pokaż paragon"
     bool ShowFirstReceipt = true;   // with receipts found, the result text shows the first one
 };
