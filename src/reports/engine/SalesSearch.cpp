@@ -208,6 +208,7 @@ void PutTitle(TSearchOutput &out, const QStringList &title, bool emptyLineAfter)
     out.Result += title;
     if (emptyLineAfter)
         out.Result << QString();
+    out.TitleLines = title.size() + (emptyLineAfter ? 1 : 0);
 }
 
 QStringList MediaLines(const TSearchFile &file, const QString &period, qsizetype from, qsizetype to)
