@@ -14,7 +14,6 @@
 #include <QUuid>
 
 #ifdef Q_OS_WIN
-#define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
@@ -147,7 +146,7 @@ TSerialLine::TSerialLine() : fPair(std::make_unique<TComPair>())
         fFailure = fPair->Failure;
         return;
     }
-    const std::wstring device = (QStringLiteral("\\\\.\\") + fPair->First).toStdWString();
+    const std::wstring device = QString(QStringLiteral("\\\\.\\") + fPair->First).toStdWString();
     HANDLE h = CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         fFailure = QStringLiteral("cannot open ") + fPair->First;
@@ -183,7 +182,7 @@ TSerialLine::~TSerialLine()
 bool TSerialLine::Write(const QByteArray &bytes) const
 {
     DWORD written = 0;
-    return fHandle != nullptr && WriteFile(fHandle, bytes.constData(), DWORD(bytes.size()), &written, nullptr)
+    return fHandle != nullptr && ::WriteFile(fHandle, bytes.constData(), DWORD(bytes.size()), &written, nullptr)
            && written == DWORD(bytes.size());
 }
 
@@ -194,7 +193,7 @@ QByteArray TSerialLine::ReadSome(int timeoutMs) const
     while (fHandle != nullptr) {
         char buffer[256];
         DWORD n = 0;
-        if (ReadFile(fHandle, buffer, sizeof buffer, &n, nullptr) && n > 0)
+        if (::ReadFile(fHandle, buffer, sizeof buffer, &n, nullptr) && n > 0)
             got.append(buffer, qsizetype(n));
         else if (!got.isEmpty() || deadline.hasExpired())
             break;
