@@ -40,11 +40,13 @@ function(pelvaro_add_children dir)
 endfunction()
 
 # A static library made of the sources of the current folder (not of its sub-folders);
-# files ending in _win.cpp are only built on Windows.
+# files ending in _win.cpp are only built on Windows, those ending in _posix.cpp everywhere else.
 function(pelvaro_static_library name)
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
          ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
-    if(NOT WIN32)
+    if(WIN32)
+        list(FILTER srcs EXCLUDE REGEX "_posix\\.cpp$")
+    else()
         list(FILTER srcs EXCLUDE REGEX "_win\\.cpp$")
     endif()
     add_library(${name} STATIC ${srcs})

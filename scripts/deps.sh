@@ -2,10 +2,11 @@
 PELVARO_DEPS=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-serialport-dev libgl-dev qt6-translations-l10n
-    libgtest-dev libgmock-dev libbenchmark-dev libssl-dev zlib1g-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libssl-dev zlib1g-dev libxlsxwriter-dev
     socat poppler-utils fonts-liberation fonts-dejavu-core
-    clang-tidy-14 cppcheck python3 groff-base
+    clang-tidy-14 cppcheck python3 groff-base mandoc
     clang-14 libclang-rt-14-dev llvm-14
+    debhelper lintian devscripts appstream systemd man-db
 )
 # What scripts/windows adds: the Windows compiler, Wine, the host Qt tools, GoogleTest's sources
 # and the fonts it gives the offscreen platform.
@@ -35,9 +36,16 @@ pelvaro_ensure_deps() {
     "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# Configures and builds the tree into $1 (default build/).
+# Configures and builds the tree into $1 (default build/) with Debian's build flags (hardened), so
+# the programs the tests run are the ones the package test packs and checks.
 pelvaro_build() {
     local dir=${1:-build}
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    local flags=()
+    if command -v dpkg-buildflags >/dev/null; then
+        local get="env DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get"
+        flags=("-DCMAKE_CXX_FLAGS=$($get CPPFLAGS) $($get CXXFLAGS)"
+               "-DCMAKE_EXE_LINKER_FLAGS=$($get LDFLAGS)" "-DCMAKE_SHARED_LINKER_FLAGS=$($get LDFLAGS)")
+    fi
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" >/dev/null
     cmake --build "$dir" -- -k 0
 }

@@ -51,8 +51,9 @@ bool IsLink(const QFileInfo &info)
     return info.isSymbolicLink() || info.isJunction();
 }
 
-// Checks the folders between root and path, and the entry itself unless entryMayBeLink.
-bool ChainInside(const QString &root, const QString &path, bool entryMayBeLink)
+// Checks the folders between root and path, and the entry itself unless entryMayBeLink. With the
+// medium link Followed, the first folder below root may be a link that leads to a folder.
+bool ChainInside(const QString &root, const QString &path, bool entryMayBeLink, TMediumLink medium)
 {
     const std::optional<QStringList> parts = PartsBelow(root, path);
     if (!parts)
@@ -63,7 +64,7 @@ bool ChainInside(const QString &root, const QString &path, bool entryMayBeLink)
             return true;
         current += u'/' + parts->at(i);
         const QFileInfo info(current);
-        if (IsLink(info))
+        if (IsLink(info) && !(i == 0 && medium == TMediumLink::Followed && info.isDir()))
             return false;
         if (!info.exists())
             return true;
@@ -98,7 +99,7 @@ bool RemoveTreeBelow(const QString &root, const QString &path)
     const QFileInfo entry(path);
     if (!entry.exists() && !IsLink(entry))
         return true;
-    if (!ChainInside(root, path, false))
+    if (!ChainInside(root, path, false, TMediumLink::Refused))
         ThrowOutside(path);
     return entry.isDir() && RemoveTree(entry);
 }
@@ -203,20 +204,20 @@ bool RemoveTreeBelow(const QString &root, const QString &path)
 
 } // namespace
 
-bool LiesInsideArchive(const QString &root, const QString &path)
+bool LiesInsideArchive(const QString &root, const QString &path, TMediumLink medium)
 {
-    return ChainInside(root, path, false);
+    return ChainInside(root, path, false, medium);
 }
 
-void RequireInsideArchive(const QString &root, const QString &path)
+void RequireInsideArchive(const QString &root, const QString &path, TMediumLink medium)
 {
-    if (!LiesInsideArchive(root, path))
+    if (!LiesInsideArchive(root, path, medium))
         ThrowOutside(path);
 }
 
-bool RemoveArchiveFile(const QString &root, const QString &path)
+bool RemoveArchiveFile(const QString &root, const QString &path, TMediumLink medium)
 {
-    if (!ChainInside(root, path, true))
+    if (!ChainInside(root, path, true, medium))
         ThrowOutside(path);
     return QFile::remove(path);
 }

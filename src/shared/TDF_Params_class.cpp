@@ -17,49 +17,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr QStringView SecDirectories = u"Directories";
-constexpr QStringView SecOptions = u"Options";
-constexpr QStringView SecCurrent = u"Current cash register";
-constexpr QStringView SecReports = u"Options/Peroid reports";
-constexpr QStringView SecSearch = u"Options/Search sales";
-
-constexpr TValueName vArchives{SecDirectories, u"Archives"};
-constexpr TValueName vReports{SecDirectories, u"Reports"};
-constexpr TValueName vFreeDiskSpace{SecOptions, u"Minimal free disk space"};
-// Read as "COM port", written as "COM Port": one value, names compare without regard to case.
-constexpr TValueName vComPortRead{SecOptions, u"COM port"};
-constexpr TValueName vComPortWrite{SecOptions, u"COM Port"};
-constexpr TValueName vFrameKey{SecOptions, u"Frame key"};
-constexpr TValueName vCashRegister{SecCurrent, u"Cash register"};
-constexpr TValueName vDiskDirectory{SecCurrent, u"Disk directory"};
-constexpr TValueName vDiskNumber{SecCurrent, u"Disk number"};
-constexpr TValueName vReportFile{SecCurrent, u"Report file"};
-constexpr TValueName vPartReportSendMode{SecCurrent, u"Part report send mode"};
-constexpr TValueName vReportType{SecReports, u"Type"};
-constexpr TValueName vReportMode{SecReports, u"Mode"};
-constexpr TValueName vReportCashReg{SecReports, u"Cash register"};
-constexpr TValueName vReportDiskNo{SecReports, u"Disk"};
-constexpr TValueName vReportFrom{SecReports, u"Date from"};
-constexpr TValueName vReportTo{SecReports, u"Date to"};
-constexpr TValueName vReportNewPage{SecReports, u"New page"};
-constexpr TValueName vReportMonth{SecReports, u"Month"};
-constexpr TValueName vSearchCashReg{SecSearch, u"Cash register"};
-constexpr TValueName vSearchDiskNo{SecSearch, u"Disk"};
-constexpr TValueName vSearchFrom{SecSearch, u"Date from"};
-constexpr TValueName vSearchTo{SecSearch, u"Date to"};
-constexpr TValueName vSearchNewPage{SecSearch, u"New page"};
-constexpr TValueName vSearchPTU{SecSearch, u"PTU"};
-constexpr TValueName vSearchStPTU{SecSearch, u"PTU symbol"};
-constexpr TValueName vSearchBy{SecSearch, u"Search by"};
-constexpr TValueName vSearchStock{SecSearch, u"Stock name"};
-constexpr TValueName vSearchByCashName{SecSearch, u"By cash register name"};
-constexpr TValueName vSearchShowParagon{SecSearch, u"Show paragon"};
-
-constexpr int DefFreeDiskSpace = 10;
-constexpr int DefDiskNumber = -1;
-constexpr int DefReportMode = 2;
-constexpr QStringView DefSearchPTU = u"23";
-constexpr QStringView DefSearchStPTU = u"A";
+// The installation's setting, never written by either program; not a row of the table.
+constexpr TValueName vFrameKey{ParamRows::Options, u"Frame key"};
 constexpr QStringView DateFormat = u"dd-MM-yyyy";
 
 constexpr qsizetype FrameKeyLength = 16;
@@ -121,7 +80,24 @@ TParamsEnvironment WithDefaults(TParamsEnvironment env)
     return env;
 }
 
+TValueName ReadName(const TParamRow &row)
+{
+    return {row.Section, row.Name};
+}
+
+TValueName WrittenName(const TParamRow &row)
+{
+    return {row.Section, row.WrittenName.isEmpty() ? row.Name : row.WrittenName};
+}
+
 } // namespace
+
+struct TDF_Params::TDynamicDefaults
+{
+    QString ProgramFolder;
+    QString MonthStart;
+    QString MonthEnd;
+};
 
 QString DefaultSettingsName()
 {
@@ -185,106 +161,133 @@ void TDF_Params::Load(const TSettingsAccess *store)
 {
     const QDate today = fEnv.Clock->Today();
     const QDate first(today.year(), today.month(), 1);
-    const QString monthStart = first.toString(DateFormat);
-    const QString monthEnd = first.addDays(first.daysInMonth() - 1).toString(DateFormat);
-    QString exeDir = fEnv.ExecutableDir;
-    if (exeDir.isEmpty() && QCoreApplication::instance() != nullptr)
-        exeDir = QCoreApplication::applicationDirPath();
-    exeDir = QDir::toNativeSeparators(exeDir);
-
-    // Without a store every value takes its default, as from an empty store.
-    const auto text = [store](TValueName value, QStringView def) {
-        return store ? store->ReadString(value).value_or(def.toString()) : def.toString();
-    };
-    const auto number = [store](TValueName value, int def) {
-        return store ? store->ReadInt(value, def) : def;
-    };
-    const auto flag = [store](TValueName value, bool def) {
-        return store ? store->ReadBool(value, def) : def;
-    };
+    TDynamicDefaults defaults{fEnv.ExecutableDir, TextOfDate(first),
+                              TextOfDate(first.addDays(first.daysInMonth() - 1))};
+    if (defaults.ProgramFolder.isEmpty() && QCoreApplication::instance() != nullptr)
+        defaults.ProgramFolder = QCoreApplication::applicationDirPath();
+    defaults.ProgramFolder = QDir::toNativeSeparators(defaults.ProgramFolder);
+#ifndef Q_OS_WIN
+    // The archive goes to the user's data folder (created when first needed), never beside /usr/bin.
+    defaults.ProgramFolder = QDir::toNativeSeparators(fEnv.DataDir);
+#endif
 
     // The archiver needs its key even when a value further on is malformed, so it comes first.
     std::tie(fFrameKey, fFrameKeyError) = ReadFrameKey(store);
+    for (const TParamRow &row : ParamTable) {
+        if (row.Default.Rule == TDefaultRule::ArchiveFolder)
+            fDefaultReportsDirectory = ArchiveFolderDefault(store);
+        fValues[std::size_t(row.Id)] = ReadRow(row, store, defaults);
+    }
+}
 
-    fArchiveDirectory = EnsureTrailingChar(text(vArchives, exeDir));
+TDF_Params::TStoredValue TDF_Params::ReadRow(const TParamRow &row, const TSettingsAccess *store,
+                                             const TDynamicDefaults &defaults) const
+{
+    // Without a store every value takes its default, as from an empty store.
+    const auto text = [&](const QString &def) {
+        return store ? store->ReadString(ReadName(row)).value_or(def) : def;
+    };
+    switch (row.Type) {
+    case TParamType::Number:
+        return store ? store->ReadInt(ReadName(row), row.Default.Number) : row.Default.Number;
+    case TParamType::Flag:
+        return store ? store->ReadBool(ReadName(row), row.Default.Number != 0) : row.Default.Number != 0;
+    case TParamType::Folder:
+        if (row.Default.Rule == TDefaultRule::ProgramFolder)
+            return EnsureTrailingChar(text(defaults.ProgramFolder));
+        if (const QString folder = EnsureTrailingChar(text({})); !folder.isEmpty())
+            return folder;
+        return fDefaultReportsDirectory;
+    case TParamType::Text:
+    case TParamType::Date:
+        switch (row.Default.Rule) {
+        case TDefaultRule::MonthStart: return text(defaults.MonthStart);
+        case TDefaultRule::MonthEnd: return text(defaults.MonthEnd);
+        default: return text(row.Default.Text.toString());
+        }
+    }
+    return {};
+}
+
+QString TDF_Params::ArchiveFolderDefault(const TSettingsAccess *store) const
+{
 #ifdef Q_OS_WIN
-    fDefaultReportsDirectory = fArchiveDirectory;
+    Q_UNUSED(store);
+    return std::get<QString>(fValues[std::size_t(TParam::ArchiveDirectory)]);
 #else
-    const QString storedArchive = EnsureTrailingChar(text(vArchives, {}));
-    fDefaultReportsDirectory =
-        storedArchive.isEmpty() ? EnsureTrailingChar(QDir::toNativeSeparators(fEnv.DataDir)) : storedArchive;
+    const TValueName archives = ReadName(ParamRow(TParam::ArchiveDirectory));
+    const QString stored = EnsureTrailingChar(store ? store->ReadString(archives).value_or(QString()) : QString());
+    return stored.isEmpty() ? EnsureTrailingChar(QDir::toNativeSeparators(fEnv.DataDir)) : stored;
 #endif
-    fReportsDirectory = EnsureTrailingChar(text(vReports, {}));
-    if (fReportsDirectory.isEmpty())
-        fReportsDirectory = fDefaultReportsDirectory;
-    fComPort = text(vComPortRead, {});
-    fFreeDiskSpace = number(vFreeDiskSpace, DefFreeDiskSpace);
-    fCurrentCashRegister = text(vCashRegister, {});
-    fCurrentDiskDirectory = text(vDiskDirectory, {});
-    fCurrentDiskNumber = number(vDiskNumber, DefDiskNumber);
-    fCurrentReportFile = text(vReportFile, {});
-    fPartReportSendMode = flag(vPartReportSendMode, false);
-    fReportType = number(vReportType, 0);
-    fReportMode = number(vReportMode, DefReportMode);
-    fReportCashReg = text(vReportCashReg, {});
-    fReportDiskNo = text(vReportDiskNo, {});
-    fReportFrom = text(vReportFrom, monthStart);
-    fReportTo = text(vReportTo, monthEnd);
-    fReportNewPage = flag(vReportNewPage, false);
-    fReportMonth = text(vReportMonth, {});
-    fSearchCashReg = text(vSearchCashReg, {});
-    fSearchDiskNo = text(vSearchDiskNo, {});
-    fSearchFrom = text(vSearchFrom, monthStart);
-    fSearchTo = text(vSearchTo, monthEnd);
-    fSearchNewPage = flag(vSearchNewPage, false);
-    fSearchPTU = text(vSearchPTU, DefSearchPTU);
-    fSearchStPTU = text(vSearchStPTU, DefSearchStPTU);
-    fSearchBy = number(vSearchBy, 0);
-    fSearchStock = text(vSearchStock, {});
-    fSearchByCashName = flag(vSearchByCashName, false);
-    fSearchShowParagon = flag(vSearchShowParagon, false);
 }
 
 void TDF_Params::WriteParams()
 {
     std::lock_guard guard(fLock);
+    const TParamWriter writer = fSarvik ? TParamWriter::Sarvik : TParamWriter::Lumeno;
     const TOpenSettings settings = fEnv.Open();
     TSettingsAccess store(*settings);
-    const TValueName first = fSarvik ? vArchives : vReports;
+    const auto ours = [writer](const TParamRow &row) { return row.Writer == writer; };
+    const TValueName first = WrittenName(*std::ranges::find_if(ParamTable, ours));
     store.CheckWritable(first);
-    if (fSarvik) {
-        store.WriteString(vArchives, fArchiveDirectory);
-        store.WriteString(vComPortWrite, fComPort);
-        store.WriteInt(vFreeDiskSpace, fFreeDiskSpace);
-        store.WriteString(vCashRegister, fCurrentCashRegister);
-        store.WriteString(vDiskDirectory, fCurrentDiskDirectory);
-        store.WriteInt(vDiskNumber, fCurrentDiskNumber);
-        store.WriteString(vReportFile, fCurrentReportFile);
-        store.WriteBool(vPartReportSendMode, fPartReportSendMode);
-    } else {
-        store.WriteString(vReports, fReportsDirectory);
-        store.WriteInt(vReportType, fReportType);
-        store.WriteInt(vReportMode, fReportMode);
-        store.WriteString(vReportCashReg, fReportCashReg);
-        store.WriteString(vReportDiskNo, fReportDiskNo);
-        store.WriteString(vReportFrom, fReportFrom);
-        store.WriteString(vReportTo, fReportTo);
-        store.WriteBool(vReportNewPage, fReportNewPage);
-        store.WriteString(vReportMonth, fReportMonth);
-        store.WriteString(vSearchCashReg, fSearchCashReg);
-        store.WriteString(vSearchDiskNo, fSearchDiskNo);
-        store.WriteString(vSearchFrom, fSearchFrom);
-        store.WriteString(vSearchTo, fSearchTo);
-        store.WriteBool(vSearchNewPage, fSearchNewPage);
-        store.WriteString(vSearchPTU, fSearchPTU);
-        store.WriteString(vSearchStPTU, fSearchStPTU);
-        store.WriteInt(vSearchBy, fSearchBy);
-        store.WriteString(vSearchStock, fSearchStock);
-        store.WriteBool(vSearchByCashName, fSearchByCashName);
-        store.WriteBool(vSearchShowParagon, fSearchShowParagon);
+    for (const TParamRow &row : ParamTable) {
+        if (ours(row))
+            WriteRow(row, store);
     }
     // The store takes the whole group at once, so a refusal means none of it was stored.
     store.Commit(first);
+}
+
+void TDF_Params::WriteRow(const TParamRow &row, TSettingsAccess &store) const
+{
+    const TStoredValue &value = fValues[std::size_t(row.Id)];
+    switch (row.Type) {
+    case TParamType::Number: store.WriteInt(WrittenName(row), std::get<int>(value)); break;
+    case TParamType::Flag: store.WriteBool(WrittenName(row), std::get<bool>(value)); break;
+    case TParamType::Text:
+    case TParamType::Folder:
+    case TParamType::Date: store.WriteString(WrittenName(row), std::get<QString>(value)); break;
+    }
+}
+
+TDF_Params::TStoredValue TDF_Params::Stored(TParam param) const
+{
+    std::lock_guard guard(fLock);
+    return fValues[std::size_t(param)];
+}
+
+void TDF_Params::Store(TParam param, TStoredValue value)
+{
+    std::lock_guard guard(fLock);
+    fValues[std::size_t(param)] = std::move(value);
+}
+
+QDate TDF_Params::DateOfText(const QString &text)
+{
+    return QDate::fromString(text, DateFormat);
+}
+
+QString TDF_Params::TextOfDate(const QDate &date)
+{
+    return date.toString(DateFormat);
+}
+
+QString TDF_Params::DefaultReportsDirectory() const
+{
+    std::lock_guard guard(fLock);
+    return fDefaultReportsDirectory;
+}
+
+QString TDF_Params::ComPortError() const
+{
+    std::lock_guard guard(fLock);
+    return fComPortError;
+}
+
+void TDF_Params::SetComPortError(const QString &text)
+{
+    std::lock_guard guard(fLock);
+    fComPortError = text;
 }
 
 QByteArray TDF_Params::FrameKey() const

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <variant>
 
 #include <QByteArray>
+#include <QDate>
 #include <QSettings>
 #include <QString>
 
 #include "shared/TDF_Params_store.h"
+#include "shared/TDF_Params_table.h"
 
 class IClock;
 
@@ -35,24 +39,6 @@ struct TParamsEnvironment
 // The user's own folder for the programs' data: Maltorvia/Pelvaro in the platform's data location.
 QString DefaultDataDirectory();
 
-// Every property is guarded by one lock, so the link thread and a worker task may use the object;
-// a caller that needs several calls to act as one holds Lock() around them.
-#define PELVARO_PARAM(Type, Name)                                              \
-public:                                                                        \
-    Type Name() const                                                          \
-    {                                                                          \
-        std::lock_guard guard(fLock);                                          \
-        return f##Name;                                                        \
-    }                                                                          \
-    void Set##Name(const Type &value)                                          \
-    {                                                                          \
-        std::lock_guard guard(fLock);                                          \
-        f##Name = value;                                                       \
-    }                                                                          \
-                                                                               \
-private:                                                                       \
-    Type f##Name{};
-
 class TDF_Params
 {
 public:
@@ -64,21 +50,20 @@ public:
     // Polish message goes into readError (empty when everything was read) instead of a throw.
     TDF_Params(bool aSarvik, TParamsEnvironment env, QString &readError);
 
-    // Loads every property; throws TAppError when a value has a type the store may not hold, and
-    // the properties after it keep their earlier values.
+    // Loads every setting of the table; throws TAppError when a value has a type the store may
+    // not hold, and the settings after it keep their earlier values.
     void ReadParams();
-    // Stores the calling program's group; throws TAppError naming the value that failed.
+    // Stores the calling program's rows of the table; throws TAppError naming the value that
+    // failed.
     void WriteParams();
 
     bool IsSarvik() const { return fSarvik; }
     // What ReportsDirectory is while "Reports" is not stored: the archiver's folder on Windows;
     // elsewhere the folder the archiver stored, else the user's data folder (not the program's
     // own folder, which a user cannot write and no archive is kept in).
-    QString DefaultReportsDirectory() const
-    {
-        std::lock_guard guard(fLock);
-        return fDefaultReportsDirectory;
-    }
+    QString DefaultReportsDirectory() const;
+    // Every call is safe from any thread; a caller that needs several calls to act as one (set
+    // values, then WriteParams) holds Lock() around them.
     std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(fLock); }
 
     // The frame cipher key of the installation ("Frame key" in "Options"): 16 ASCII characters.
@@ -87,46 +72,113 @@ public:
     QByteArray FrameKey() const;
     QString FrameKeyError() const;
 
-    PELVARO_PARAM(QString, ArchiveDirectory)
-    PELVARO_PARAM(QString, ReportsDirectory)
-    PELVARO_PARAM(int, FreeDiskSpace)
-    PELVARO_PARAM(QString, ComPort)
-    PELVARO_PARAM(QString, ComPortError)
-    PELVARO_PARAM(QString, CurrentCashRegister)
-    PELVARO_PARAM(QString, CurrentDiskDirectory)
-    PELVARO_PARAM(int, CurrentDiskNumber)
-    PELVARO_PARAM(QString, CurrentReportFile)
-    PELVARO_PARAM(bool, PartReportSendMode)
-    PELVARO_PARAM(int, ReportType)
-    PELVARO_PARAM(int, ReportMode)
-    PELVARO_PARAM(QString, ReportCashReg)
-    PELVARO_PARAM(QString, ReportDiskNo)
-    PELVARO_PARAM(QString, ReportFrom)
-    PELVARO_PARAM(QString, ReportTo)
-    PELVARO_PARAM(bool, ReportNewPage)
-    PELVARO_PARAM(QString, ReportMonth)
-    PELVARO_PARAM(QString, SearchCashReg)
-    PELVARO_PARAM(QString, SearchDiskNo)
-    PELVARO_PARAM(QString, SearchFrom)
-    PELVARO_PARAM(QString, SearchTo)
-    PELVARO_PARAM(bool, SearchNewPage)
-    PELVARO_PARAM(QString, SearchPTU)
-    PELVARO_PARAM(QString, SearchStPTU)
-    PELVARO_PARAM(int, SearchBy)
-    PELVARO_PARAM(QString, SearchStock)
-    PELVARO_PARAM(bool, SearchByCashName)
-    PELVARO_PARAM(bool, SearchShowParagon)
+    // The archiver's text of a port it cannot open; never stored.
+    QString ComPortError() const;
+    void SetComPortError(const QString &text);
+
+    // The settings of the table, by name. A date that is stored as no "dd-mm-yyyy" text reads as
+    // an invalid QDate and is stored back unchanged until it is set.
+    QString ArchiveDirectory() const { return Get<TParam::ArchiveDirectory>(); }
+    void SetArchiveDirectory(const QString &value) { Set<TParam::ArchiveDirectory>(value); }
+    QString ReportsDirectory() const { return Get<TParam::ReportsDirectory>(); }
+    void SetReportsDirectory(const QString &value) { Set<TParam::ReportsDirectory>(value); }
+    QString ComPort() const { return Get<TParam::ComPort>(); }
+    void SetComPort(const QString &value) { Set<TParam::ComPort>(value); }
+    int FreeDiskSpace() const { return Get<TParam::FreeDiskSpace>(); }
+    void SetFreeDiskSpace(int value) { Set<TParam::FreeDiskSpace>(value); }
+    QString CurrentCashRegister() const { return Get<TParam::CurrentCashRegister>(); }
+    void SetCurrentCashRegister(const QString &value) { Set<TParam::CurrentCashRegister>(value); }
+    QString CurrentDiskDirectory() const { return Get<TParam::CurrentDiskDirectory>(); }
+    void SetCurrentDiskDirectory(const QString &value) { Set<TParam::CurrentDiskDirectory>(value); }
+    int CurrentDiskNumber() const { return Get<TParam::CurrentDiskNumber>(); }
+    void SetCurrentDiskNumber(int value) { Set<TParam::CurrentDiskNumber>(value); }
+    QString CurrentReportFile() const { return Get<TParam::CurrentReportFile>(); }
+    void SetCurrentReportFile(const QString &value) { Set<TParam::CurrentReportFile>(value); }
+    bool PartReportSendMode() const { return Get<TParam::PartReportSendMode>(); }
+    void SetPartReportSendMode(bool value) { Set<TParam::PartReportSendMode>(value); }
+    int ReportType() const { return Get<TParam::ReportType>(); }
+    void SetReportType(int value) { Set<TParam::ReportType>(value); }
+    int ReportMode() const { return Get<TParam::ReportMode>(); }
+    void SetReportMode(int value) { Set<TParam::ReportMode>(value); }
+    QString ReportCashReg() const { return Get<TParam::ReportCashReg>(); }
+    void SetReportCashReg(const QString &value) { Set<TParam::ReportCashReg>(value); }
+    QString ReportDiskNo() const { return Get<TParam::ReportDiskNo>(); }
+    void SetReportDiskNo(const QString &value) { Set<TParam::ReportDiskNo>(value); }
+    QDate ReportFrom() const { return Get<TParam::ReportFrom>(); }
+    void SetReportFrom(const QDate &value) { Set<TParam::ReportFrom>(value); }
+    QDate ReportTo() const { return Get<TParam::ReportTo>(); }
+    void SetReportTo(const QDate &value) { Set<TParam::ReportTo>(value); }
+    bool ReportNewPage() const { return Get<TParam::ReportNewPage>(); }
+    void SetReportNewPage(bool value) { Set<TParam::ReportNewPage>(value); }
+    QString ReportMonth() const { return Get<TParam::ReportMonth>(); }
+    void SetReportMonth(const QString &value) { Set<TParam::ReportMonth>(value); }
+    QString SearchCashReg() const { return Get<TParam::SearchCashReg>(); }
+    void SetSearchCashReg(const QString &value) { Set<TParam::SearchCashReg>(value); }
+    QString SearchDiskNo() const { return Get<TParam::SearchDiskNo>(); }
+    void SetSearchDiskNo(const QString &value) { Set<TParam::SearchDiskNo>(value); }
+    QDate SearchFrom() const { return Get<TParam::SearchFrom>(); }
+    void SetSearchFrom(const QDate &value) { Set<TParam::SearchFrom>(value); }
+    QDate SearchTo() const { return Get<TParam::SearchTo>(); }
+    void SetSearchTo(const QDate &value) { Set<TParam::SearchTo>(value); }
+    bool SearchNewPage() const { return Get<TParam::SearchNewPage>(); }
+    void SetSearchNewPage(bool value) { Set<TParam::SearchNewPage>(value); }
+    QString SearchPTU() const { return Get<TParam::SearchPTU>(); }
+    void SetSearchPTU(const QString &value) { Set<TParam::SearchPTU>(value); }
+    QString SearchStPTU() const { return Get<TParam::SearchStPTU>(); }
+    void SetSearchStPTU(const QString &value) { Set<TParam::SearchStPTU>(value); }
+    int SearchBy() const { return Get<TParam::SearchBy>(); }
+    void SetSearchBy(int value) { Set<TParam::SearchBy>(value); }
+    QString SearchStock() const { return Get<TParam::SearchStock>(); }
+    void SetSearchStock(const QString &value) { Set<TParam::SearchStock>(value); }
+    bool SearchByCashName() const { return Get<TParam::SearchByCashName>(); }
+    void SetSearchByCashName(bool value) { Set<TParam::SearchByCashName>(value); }
+    bool SearchShowParagon() const { return Get<TParam::SearchShowParagon>(); }
+    void SetSearchShowParagon(bool value) { Set<TParam::SearchShowParagon>(value); }
 
 private:
-    // Every property from store, or its default when store is null.
+    // A setting as the store holds it: text (Text, Folder and Date rows), number or flag.
+    using TStoredValue = std::variant<QString, int, bool>;
+    // Defaults that depend on the day and the place the program runs from.
+    struct TDynamicDefaults;
+
+    // The one place where stored forms become the program's types and back.
+    template <TParam P>
+    TParamValue<P> Get() const
+    {
+        const TStoredValue stored = Stored(P);
+        if constexpr (ParamRow(P).Type == TParamType::Date)
+            return DateOfText(std::get<QString>(stored));
+        else
+            return std::get<TParamValue<P>>(stored);
+    }
+    template <TParam P>
+    void Set(const TParamValue<P> &value)
+    {
+        if constexpr (ParamRow(P).Type == TParamType::Date)
+            Store(P, TextOfDate(value));
+        else
+            Store(P, TStoredValue(std::in_place_type<TParamValue<P>>, value));
+    }
+    static QDate DateOfText(const QString &text);
+    static QString TextOfDate(const QDate &date);
+
+    TStoredValue Stored(TParam param) const;
+    void Store(TParam param, TStoredValue value);
+
+    // Every setting from store, or its default when store is null.
     void Load(const TSettingsAccess *store);
+    TStoredValue ReadRow(const TParamRow &row, const TSettingsAccess *store,
+                         const TDynamicDefaults &defaults) const;
+    // What ReportsDirectory falls back to (DefaultReportsDirectory).
+    QString ArchiveFolderDefault(const TSettingsAccess *store) const;
+    void WriteRow(const TParamRow &row, TSettingsAccess &store) const;
 
     const bool fSarvik;
     TParamsEnvironment fEnv;
     mutable std::recursive_mutex fLock;
+    std::array<TStoredValue, ParamCount> fValues;
+    QString fComPortError;
     QByteArray fFrameKey;
     QString fFrameKeyError;
     QString fDefaultReportsDirectory;
 };
-
-#undef PELVARO_PARAM

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -18,10 +20,12 @@
 #include "AppFixture.h"
 #include "archiver/app/ArchMain_form.h"
 #include "archiver/app/InstanceChannel.h"
+#include "archiver/app/ReceiveProgress.h"
 #include "archiver/app/SarvikVersion.h"
 #include "archiver/app/Status_form.h"
 #include "archiver/app/TrayIcons.h"
 #include "archiver/link/TSerialLink.h"
+#include "tervio-sim/PrinterFrames.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -115,34 +119,143 @@ TEST_F(StatusWindowTest, StartsInTheTrayWhenThereIsOne)
     EXPECT_TRUE(form->TrayIcon()->isVisible());
 }
 
-TEST_F(StatusWindowTest, ClosingMinimisesAndOnlyZakonczQuits)
+TEST_F(StatusWindowTest, ClosingAsksWhetherToEndAndNieKeepsTheWindow)
 {
     const auto form = Start();
     TfrmStatus *window = form->StatusWindow();
-    window->close();
+    {
+        const TMessageLog log(QMessageBox::No);
+        window->close();
+        ASSERT_EQ(log.Entries.size(), 1);
+        EXPECT_EQ(log.Entries[0].Kind, TMsgKind::Confirm);
+        EXPECT_EQ(log.Entries[0].Text, u"Zakończyć archiwizację?"_s);
+    }
+    QCoreApplication::processEvents();
+    // Without a tray a minimised window may have nowhere to come back from: it stays as it was.
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->isMinimized());
-    ASSERT_NE(form->Archiver(), nullptr);
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_NE(form->Archiver(), nullptr);
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint)) << "minimise stays in the title bar";
+}
 
-    // The user opens the window's menu and clicks "Zakończ"; the program's event loop ends.
+// Runs the program's event loop until it ends (or 20 seconds pass), with start run inside it.
+int RunUntilTheProgramEnds(QObject *context, const std::function<void()> &start)
+{
     QTimer guard;
     guard.setSingleShot(true);
     guard.callOnTimeout([] { QCoreApplication::exit(99); });
     guard.start(std::chrono::seconds(20));
-    QTimer::singleShot(0, window, [window] {
-        QTest::mouseClick(window->findChild<QPushButton *>(u"btnMenu"_s), Qt::LeftButton);
-    });
-    QTimer::singleShot(0, window, [] {
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        for (QAction *action : menu->actions())
-            if (action->objectName() == u"mm_Close"_s)
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-    });
-    EXPECT_EQ(QApplication::exec(), 0);
+    QTimer::singleShot(0, context, start);
+    return QApplication::exec();
+}
+
+TEST_F(StatusWindowTest, ClosingWithTakEndsTheArchiving)
+{
+    const auto form = Start();
+    TfrmStatus *window = form->StatusWindow();
+    const TMessageLog log(QMessageBox::Yes);
+    EXPECT_EQ(RunUntilTheProgramEnds(window, [window] { window->close(); }), 0);
+    EXPECT_EQ(log.Entries.size(), 1);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(form->Archiver(), nullptr);
+}
+
+TEST_F(StatusWindowTest, ZakonczInTheWindowMenuEndsTheProgram)
+{
+    const auto form = Start();
+    TfrmStatus *window = form->StatusWindow();
+    // The user opens the window's menu and clicks "Zakończ"; the program's event loop ends.
+    const int exitCode = RunUntilTheProgramEnds(window, [window] {
+        QTimer::singleShot(0, window, [] {
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction *action : menu->actions())
+                if (action->objectName() == u"mm_Close"_s)
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        });
+        QTest::mouseClick(window->findChild<QPushButton *>(u"btnMenu"_s), Qt::LeftButton);
+    });
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(form->Archiver(), nullptr);
+}
+
+TEST_F(StatusWindowTest, AReportArrivingShowsItsNumberAndSizeInTheWindowAndTheTooltip)
+{
+    using namespace TervioLink;
+    const TPseudoTerminal printer;
+    fSettings.Set(u"Options/COM port"_s, printer.PortName());
+    const auto form = Start();
+    const TFrameCodec codec("0123456789ABCDEF");
+    const auto exchange = [&](const QByteArray &frame, quint16 command) {
+        printer.Write(frame);
+        EXPECT_EQ(printer.Read(StatusAnswerSize), codec.StatusAnswer(command, StateOk)) << command;
+    };
+    const QString device = u"ABC 12345678"_s;
+    const QByteArray text = QByteArray(41, 'A').append('\n').repeated(4000);   // 168,000 bytes
+    const QByteArray date = DateField(2024, 3, 5);
+    exchange(codec.Command(CmdOpenMedium, OpenMediumPayload(device, 1, true), true, true), CmdOpenMedium);
+    exchange(codec.Command(CmdOpenReport, OpenReportPayload(device, 1, 12, date, quint32(text.size()), 0), true, true),
+             CmdOpenReport);
+    for (const QByteArray &chunk : TextPayloads(text))
+        exchange(codec.Command(CmdReportText, chunk, true, true), CmdReportText);
+
+    // The last frames may wait for the next quarter of a second: then the line says the whole copy.
+    const QString receiving = u"Odbieranie kopii raportu 0012: 0,2 MB"_s;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Text(*form, u"lbDetails"_s) == receiving; }))
+        << Text(*form, u"lbDetails"_s).toStdString();
+    EXPECT_EQ(form->TrayIcon()->toolTip(), receiving);
+
+    // The printer turns to something else: the line is the port again.
+    printer.Write(codec.Bare(CmdPcTime));
+    printer.Read(PcTimeAnswerSize);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Text(*form, u"lbDetails"_s) == u"Port: "_s + printer.PortName(); }));
+    EXPECT_TRUE(form->TrayIcon()->toolTip().isEmpty());
+}
+
+struct TReceivingCase
+{
+    qint64 Bytes;
+    const char16_t *Text;
+};
+
+class ReceivingLine : public ::testing::TestWithParam<TReceivingCase> {};
+
+TEST_P(ReceivingLine, SaysTheReportAndItsMegabytesWithADecimalComma)
+{
+    EXPECT_EQ(ReceivingText(u"/archiwum/ABC_12345678.001/2024/03/05/0012.txt"_s, GetParam().Bytes),
+              QString::fromUtf16(GetParam().Text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReceivingLine,
+                         ::testing::Values(TReceivingCase{0, u"Odbieranie kopii raportu 0012: 0,0 MB"},
+                                           TReceivingCase{1'200'000, u"Odbieranie kopii raportu 0012: 1,2 MB"},
+                                           TReceivingCase{1'249'999, u"Odbieranie kopii raportu 0012: 1,2 MB"},
+                                           TReceivingCase{12'345'678, u"Odbieranie kopii raportu 0012: 12,3 MB"}));
+
+TEST(ReceiveProgress, UpdatesAtMostEveryQuarterSecondAndClearsAtOnce)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"0007.txt"_s);
+    QFile copy(file);
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    TReceiveProgress progress;
+    QStringList shown;
+    QObject::connect(&progress, &TReceiveProgress::Changed, [&](const QString &text) { shown << text; });
+    for (int frame = 0; frame < 50; ++frame) {
+        copy.write(QByteArray(100'000, 'x'));
+        progress.FrameAnswered(0x0004, 0xAA, file);
+    }
+    // The first frame at once, the 49 after it within one interval: one more update when it ends.
+    EXPECT_EQ(shown, QStringList{u"Odbieranie kopii raportu 0007: 0,1 MB"_s});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.size() == 2; }));
+    EXPECT_EQ(shown.last(), u"Odbieranie kopii raportu 0007: 5,0 MB"_s);
+    progress.FrameAnswered(0x7FFF, 0xAA, file);
+    EXPECT_EQ(shown.size(), 2) << "a repeated answer says nothing about the copy";
+    progress.FrameAnswered(0x0005, 0x00, file);
+    EXPECT_EQ(shown.last(), QString());
+    EXPECT_EQ(progress.Text(), QString());
 }
 
 class InstanceChannelTest : public StatusWindowTest

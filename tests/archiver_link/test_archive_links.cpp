@@ -82,14 +82,6 @@ protected:
     std::map<QString, QByteArray> fBefore;
 };
 
-struct TOpenCase
-{
-    const char *what;
-    int keep;
-};
-
-class LinkedMediumTest : public ArchiveLinksTest, public ::testing::WithParamInterface<TOpenCase> {};
-
 struct TWriteCase
 {
     const char *what;
@@ -98,23 +90,62 @@ struct TWriteCase
 
 } // namespace
 
-TEST_P(LinkedMediumTest, MediumFolderThatIsALinkIsRefusedAndLeftAlone)
+// The operator keeps medium 7 on another disk through a link in its place. Started afresh, only
+// the link goes (what it points to stays as it was) and a real folder takes its place; kept, the
+// copies go through it, but through no link below it.
+TEST_F(ArchiveLinksTest, MediumFolderThatIsALinkIsReplacedWhenStartedAfreshAndWrittenThroughWhenKept)
 {
     const QString medium = QDir::cleanPath(Medium(7));
-    Link(fOutside, medium);
-    fBefore = Snapshot();
-    EXPECT_EQ(MediumCommand(7, GetParam().keep), Status(0x8002, st_error));
-    EXPECT_EQ(Poll(), Status(0x8002, st_error));
+    const QString otherDisk = fTemp.filePath(u"drugi-dysk/nosnik7"_s);
+    TestSupport::WriteFile(otherDisk + u"/2012/03/05/0001.txt"_s, "stary dzień");
+
+    Link(otherDisk, medium);
+    EXPECT_EQ(MediumCommand(7, 1), Status(0x8002, st_ok));
+    EXPECT_EQ(ReadSettings()->CurrentDiskDirectory(), Medium(7));
+    StoreReport(12, 2012, 3, 6, "abcdefgh");
     EXPECT_TRUE(QFileInfo(medium).isSymLink());
-    EXPECT_NE(ReadSettings()->CurrentDiskDirectory(), Medium(7));
-    // Nor is it chosen as the current medium by a report for it.
-    OpenMedium(8);
-    EXPECT_EQ(Send(0x0003, ReportOpen(12, 2012, 3, 5, 0, 0)), Status(0x8003, st_invalid));
-    EXPECT_EQ(ReadSettings()->CurrentDiskNumber(), 8);
+    EXPECT_EQ(TestSupport::ReadFile(otherDisk + u"/2012/03/06/0012.txt"_s), "abcdefgh");
+    EXPECT_EQ(TestSupport::ReadFile(otherDisk + u"/2012/03/06/0012.skt"_s).size(), DigestFileSize);
+    // A label and its task, and a reopen that removes the digest, go through it too.
+    EXPECT_EQ(SendLabel().size(), 59);
+    EXPECT_TRUE(QFileInfo::exists(otherDisk + u"/etykieta_001.skt"_s));
+    EXPECT_EQ(Send(0x0003, ReportOpen(12, 2012, 3, 6, 8, 0)), Status(0x8003, st_ok));
+    EXPECT_FALSE(QFileInfo::exists(otherDisk + u"/2012/03/06/0012.skt"_s));
+    EXPECT_EQ(Discard(0x0006), Status(0x8006, st_ok));
+    EXPECT_FALSE(QFileInfo::exists(otherDisk + u"/2012/03/06/0012.txt"_s));
+    // A link below the medium's own one is not followed.
+    Link(fOutside, medium + u"/2012/03/07"_s);
+    fBefore = Snapshot();
+    EXPECT_EQ(Send(0x0003, ReportOpen(13, 2012, 3, 7, 8, 0)), Status(0x8003, st_error));
+    QFile::remove(medium + u"/2012/03/07"_s);
+
+    EXPECT_EQ(MediumCommand(7, 0), Status(0x8002, st_ok));
+    EXPECT_FALSE(QFileInfo(medium).isSymLink());
+    EXPECT_TRUE(QFileInfo(medium).isDir());
+    EXPECT_TRUE(QDir(medium).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    EXPECT_EQ(TestSupport::ReadFile(otherDisk + u"/2012/03/05/0001.txt"_s), "stary dzień");
+    EXPECT_TRUE(QFileInfo::exists(otherDisk + u"/etykieta_001.txt"_s));
+    EXPECT_EQ(ReadSettings()->CurrentDiskDirectory(), Medium(7));
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, LinkedMediumTest,
-                         ::testing::Values(TOpenCase{"start afresh", 0}, TOpenCase{"keep contents", 1}));
+TEST_F(ArchiveLinksTest, LinkedMediumThatLeadsNowhere)
+{
+    // Kept: there is nothing to write to, st_error; started afresh: the dangling link is replaced.
+    const QString medium = QDir::cleanPath(Medium(7));
+    Link(fTemp.filePath(u"odlaczony-dysk"_s), medium);
+    EXPECT_EQ(MediumCommand(7, 1), Status(0x8002, st_error));
+    EXPECT_TRUE(QFileInfo(medium).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(fTemp.filePath(u"odlaczony-dysk"_s)));
+    // No room: the link stays, as a folder that could not be started afresh would.
+    fFreeSpace = 0;
+    EXPECT_EQ(MediumCommand(7, 0), Status(0x8002, st_no_space));
+    EXPECT_TRUE(QFileInfo(medium).isSymLink());
+    fFreeSpace = qint64(1) << 40;
+    EXPECT_EQ(MediumCommand(7, 0), Status(0x8002, st_ok));
+    EXPECT_TRUE(QFileInfo(medium).isDir());
+    EXPECT_FALSE(QFileInfo(medium).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(fTemp.filePath(u"odlaczony-dysk"_s)));
+}
 
 TEST_F(ArchiveLinksTest, StartingAfreshRemovesLinksInsideAsLinks)
 {
@@ -139,7 +170,6 @@ TEST_F(ArchiveLinksTest, ReportCopyIsNeverCreatedThroughALink)
         {"day folder", [this](const QString &medium) { Link(fOutside, medium + u"2012/03/05"_s); }},
         {"report file",
          [this](const QString &medium) { Link(fOutside + u"/tajne.txt"_s, medium + u"2012/03/05/0012.txt"_s); }},
-        {"current medium", [this](const QString &medium) { ReplaceByLink(medium, u"nosnik"_s); }},
     };
     int disk = 10;
     for (const TWriteCase &c : cases) {
@@ -179,14 +209,10 @@ TEST_F(ArchiveLinksTest, TasksFailRatherThanWriteThroughALink)
     EXPECT_EQ(Poll(), Status(0x8005, st_error));
     EXPECT_EQ(TestSupport::ReadFile(Medium() + u"0012.txt"_s), "abcdefgh");
 
-    // A label whose file is a link, then a current medium that became one.
+    // A label whose file is a link.
     Link(fOutside + u"/tajne.txt"_s, Medium() + u"etykieta_001.txt"_s);
     fBefore = Snapshot();
     EXPECT_EQ(SendLabel(), Status(0x8015, st_error));
-    QFile::remove(Medium() + u"etykieta_001.txt"_s);
-    ReplaceByLink(Medium(), u"nosnik"_s);
-    EXPECT_EQ(SendLabel(), Status(0x8015, st_error));
-    EXPECT_FALSE(QFileInfo::exists(fOutside + u"/nosnik/etykieta_001.txt"_s));
 }
 
 TEST_F(ArchiveLinksTest, DiscardsRemoveLinksAsLinksAndNothingBehindALinkedFolder)

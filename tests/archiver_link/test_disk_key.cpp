@@ -79,6 +79,26 @@ TEST_F(DiskKeyTest, MissingOrAlteredReportIsNamedInThePoll)
     EXPECT_EQ(OpenData(KeyPoll(), 0x8009, 0x02), QByteArray(20, '\0') + KeyTail(3, {2012, 3, 7}, 14));
 }
 
+// A kept copy reopened by 0x0003 loses its digest at once; until the printer sends it again, the
+// key names it as a digest that does not match: its number, date and (emptied) size.
+TEST_F(DiskKeyTest, ReopenedCopyWithoutItsDigestIsNamedForResending)
+{
+    StoreThreeReports();
+    EXPECT_EQ(Send(0x0003, ReportOpen(2, 2012, 3, 6, 0, 0)), Status(0x8003, st_ok));
+    EXPECT_FALSE(QFileInfo::exists(Medium() + u"2012/03/06/0002.skt"_s));
+    AskKey(1, 3);
+    EXPECT_EQ(OpenData(KeyPoll(), 0x8009, 0x02), QByteArray(20, '\0') + KeyTail(2, {2012, 3, 6}, 0));
+
+    // Sent again, the copy seals the key once more.
+    EXPECT_EQ(Send(0x0004, Padded("day two")), Status(0x8004, st_ok));
+    EXPECT_EQ(Send(0x0005, ReportClose(2, 2012, 3, 6, 7)).left(7), Status(0x8005, st_wait));
+    fArch->WaitForTasks();
+    ASSERT_EQ(Poll().size(), 59);
+    EXPECT_EQ(SendPlain(0x0006, QByteArray(1, char(ctl_keep))), Status(0x8006, st_ok));
+    AskKey(1, 3);
+    EXPECT_EQ(OpenData(KeyPoll(), 0x8009, st_ok).left(20), Sha1(Sha1("day one") + Sha1("day two") + Sha1("day three")));
+}
+
 TEST_F(DiskKeyTest, ZeroReportNumberStartsNothingAndInvalidDateFailsTheTask)
 {
     EXPECT_EQ(AskKey(0, 5), Status(0x8017, st_ok));

@@ -109,8 +109,13 @@ TEST_F(ReportTest, TextEndsAtTheFirstZeroByteAndNeedsAnOpenCopy)
     damaged[6] = char(damaged[6] ^ 0x40);
     EXPECT_EQ(Feed(damaged), Status(0x8004, st_bad_checksum));
     Close(12, 4);
+    // An empty frame after the close still finds the copy of this run: nothing to write, st_ok.
+    EXPECT_EQ(Feed(QByteArray::fromHex("020400000003")), Status(0x8004, st_ok));
     fArch->WaitForTasks();
+    EXPECT_EQ(Feed(QByteArray::fromHex("020400000003")), Status(0x8004, st_ok));
     EXPECT_EQ(TestSupport::ReadFile(DayFile()), "ABCD");
+    EXPECT_EQ(SendPlain(0x0006, QByteArray(1, char(ctl_keep))), Status(0x8006, st_ok));
+    EXPECT_EQ(Feed(QByteArray::fromHex("020400000003")), Status(0x8004, st_invalid));
 }
 
 TEST_F(ReportTest, OpenRefusesWhatDoesNotFitTheCurrentMedium)

@@ -3,7 +3,10 @@
 #include "QtPrint.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,6 +20,7 @@
 #include "CaptionSupport.h"
 #include "reports/app/Main_form.h"
 #include "reports/app/Params_frame.h"
+#include "reports/engine/ReportsFolder.h"
 #include "shared/AppError.h"
 #include "shared/Clock.h"
 #include "shared/ProjectUtils.h"
@@ -365,6 +369,48 @@ TEST_F(MainFormTest, SettingOfTheWrongTypeIsShownOnceAndTheWindowWorksOnDefaults
     }
     EXPECT_EQ(fErrors.size(), 1);
     EXPECT_EQ(TestSupport::ReadFile(fIni), stored);
+}
+
+TEST_F(MainFormTest, FirstStartWithoutAReportsFolderWelcomesAndPointsToTheSettings)
+{
+    // Nothing stored, and the user's data folder is not made yet: the archiver has written nothing.
+    const QString fresh = fDir.filePath(u"fresh.ini"_s);
+    auto w = std::make_unique<TformMain>(CountingFactories(), Env(fresh));
+    w->resize(900, 600);
+    w->show();
+    const QString folder = DataFolder() + QDir::separator();
+    const QLabel *welcome = w->findChild<QLabel *>(u"lbWelcome"_s);
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_TRUE(welcome->isVisible());
+    EXPECT_EQ(welcome->text(), NoMediaMessage(folder));
+    EXPECT_TRUE(welcome->text().contains(u"„Ustawieniach”"_s));
+
+    QStringList notes;
+    bool waitShownMeanwhile = false;
+    const TMsg::TOverride boxes([&](TMsgKind kind, const QString &text, QMessageBox::StandardButtons) {
+        (kind == TMsgKind::Info ? notes : fErrors) << text;
+        for (const QDialog *wait : w->findChildren<QDialog *>(u"frmWait"_s))
+            waitShownMeanwhile = waitShownMeanwhile || wait->isVisible();
+        return QMessageBox::Ok;
+    });
+    Trigger(*w, u"acMonthReport"_s);
+    EXPECT_TRUE(fErrors.isEmpty()) << fErrors.join(u" | "_s).toStdString();
+    EXPECT_EQ(notes, QStringList{NoMediaMessage(folder)});
+    EXPECT_FALSE(waitShownMeanwhile) << "the wait window gives way to the note";
+    ASSERT_NE(w->CurrentScreen(), nullptr) << "the screens open on an empty archive";
+    EXPECT_FALSE(welcome->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "the reports program makes no folder";
+
+    w->CurrentScreen()->CloseScreen();
+    EXPECT_TRUE(welcome->isVisible());
+}
+
+TEST_F(MainFormTest, WelcomeNamesWhereToStartWhenTheArchiveHoldsMedia)
+{
+    QDir().mkpath(StoredFolder() + u"ABC_12345678.001"_s);
+    auto w = MakeWindow();
+    EXPECT_EQ(w->findChild<QLabel *>(u"lbWelcome"_s)->text(),
+              u"Wybierz raport przyciskiem po lewej stronie albo w menu „Raporty”."_s);
 }
 
 TEST_F(MainFormTest, ReportsFolderOnAVanishedDriveIsShownAndTheWindowStaysUsable)

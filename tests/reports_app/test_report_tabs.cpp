@@ -157,6 +157,18 @@ TEST_F(ReportTabsTest, HintShowsTheFullCaptionOfTheTabUnderTheMouse)
     EXPECT_TRUE(Bar()->toolTip().isEmpty());
 }
 
+TEST_F(ReportTabsTest, StripShowsWhenItHasTheFocus)
+{
+    AddTabs(2);
+    fPc.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fPc));
+    fPc.ActiveTab()->Text()->setFocus();
+    const QImage without = Bar()->grab().toImage();
+    Bar()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(Bar()->hasFocus());
+    EXPECT_NE(Bar()->grab().toImage(), without);
+}
+
 TEST_F(ReportTabsTest, CtrlASelectsTheWholeText)
 {
     TReportTab *tab = fPc.AddReportTab(u"R"_s, {u"pierwsza"_s, u"druga"_s, u"trzecia"_s});

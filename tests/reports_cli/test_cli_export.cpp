@@ -4,9 +4,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSet>
 
+#include <cmath>
+
 #include "CliFixture.h"
+#include "reports/engine/ReportExportXlsx.h"
 #include "reports/engine/ReportFormat.h"
 #include "shared/ArchiveLayout.h"
 
@@ -113,6 +117,47 @@ protected:
     TSampleArchive fChain;
 };
 
+// The workbook as a spreadsheet reads it (tests/reports_cli/read_xlsx.py): its title and sheets.
+QJsonObject ReadWorkbook(const QString &file)
+{
+    QProcess reader;
+    reader.start(u"python3"_s, {QStringLiteral(PELVARO_TEST_DATA) + u"/../reports_cli/read_xlsx.py"_s, file});
+    if (!reader.waitForFinished(30000) || reader.exitCode() != 0) {
+        ADD_FAILURE() << "read_xlsx.py: " << reader.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+}
+
+// A sheet's rows as the CSV form writes them, so that the CSV checks read them: amounts in
+// grosze, a rate as "23%" or its text; the cells' types and formats are checked on the way.
+TCsv SheetAsCsv(const QJsonObject &sheet)
+{
+    TCsv csv;
+    const QJsonArray rows = sheet.value(u"rows"_s).toArray();
+    for (const QJsonValue &cell : rows.first().toArray())
+        csv.Header << cell.toObject().value(u"v"_s).toString();
+    for (qsizetype r = 1; r < rows.size(); ++r) {
+        QStringList values;
+        const QJsonArray cells = rows.at(r).toArray();
+        for (qsizetype c = 0; c < csv.Header.size(); ++c) {
+            const QJsonObject cell = c < cells.size() ? cells.at(c).toObject() : QJsonObject();
+            const QString format = cell.value(u"fmt"_s).toString();
+            const double number = cell.value(u"v"_s).toDouble();
+            if (cell.isEmpty() || cell.value(u"t"_s) == u"s"_s)
+                values << cell.value(u"v"_s).toString();
+            else if (format == u"#,##0.00"_s)
+                values << QString::number(std::llround(number * 100));
+            else if (format == u"0.00%"_s)
+                values << QString::number(number * 100) + u'%';
+            else
+                values << QString::number(number, 'f', 0);
+        }
+        csv.Rows << values;
+    }
+    return csv;
+}
+
 } // namespace
 
 TEST_F(ExportTest, RowsAddUpToThePeriodicSummaryToTheGroszAcrossRateAndCurrencyChanges)
@@ -167,6 +212,73 @@ TEST_F(ExportTest, RowsAddUpToThePeriodicSummaryToTheGroszAcrossRateAndCurrencyC
         EXPECT_EQ(s.value(u"Waluta"_s).toString(), currencies.at(part));
         EXPECT_EQ(Grosze(s.value(u"Łączna kwota PTU"_s).toString()), summaries.at(part)[u"ŁĄCZNA KWOTA PTU"_s]);
         EXPECT_EQ(Grosze(s.value(u"Łączna należność"_s).toString()), summaries.at(part)[u"ŁĄCZNA NALEŻNOŚĆ"_s]);
+    }
+}
+
+// The workbook holds what the CSV holds, typed: it adds up to the periodic report's summary, and
+// its second sheet is that summary.
+TEST_F(ExportTest, WorkbookAddsUpToThePeriodicSummaryWithTypedCells)
+{
+    if (!XlsxExportAvailable())
+        GTEST_SKIP() << "built without the workbook library";
+    const TSampleMedium &first = ChainMedium(0, 1), &last = ChainMedium(0, 2);
+    const QStringList period{u"--printer"_s, first.UniqueNumber, u"--medium"_s, u"2"_s, u"--all-media"_s,
+                             u"--from"_s,    DateText(first.DateFrom), u"--to"_s, DateText(last.DateTo)};
+    const TCliRun periodic = RunChain(QStringList{u"periodic"_s, u"--short"_s} + period);
+    ASSERT_EQ(periodic.Status, 0) << periodic.Err;
+    QStringList currencies;
+    const QList<TSums> summaries = SummariesOf(periodic.Out, currencies);
+    ASSERT_EQ(currencies, (QStringList{u"PLN"_s, u"EUR"_s}));
+
+    const QString file = Path(u"okres.xlsx"_s);
+    const TCliRun run = RunChain(QStringList{u"export"_s, u"--format"_s, u"xlsx"_s, u"--output"_s, file} + period);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const QJsonObject book = ReadWorkbook(file);
+    const QJsonArray sheets = book.value(u"sheets"_s).toArray();
+    ASSERT_EQ(sheets.size(), 2);
+    const QJsonObject daily = sheets.at(0).toObject(), totals = sheets.at(1).toObject();
+    EXPECT_EQ(daily.value(u"name"_s).toString(), u"Raporty dobowe"_s);
+    EXPECT_EQ(totals.value(u"name"_s).toString(), u"Podsumowanie"_s);
+    EXPECT_EQ(daily.value(u"frozen"_s).toInt(), 1) << "the header row stays in view";
+    EXPECT_FALSE(book.value(u"title"_s).toString().isEmpty());
+
+    const QJsonArray firstRow = daily.value(u"rows"_s).toArray().at(1).toArray();
+    const QJsonObject medium = firstRow.at(1).toObject(), date = firstRow.at(3).toObject();
+    EXPECT_EQ(medium.value(u"t"_s).toString(), u"s"_s);
+    EXPECT_EQ(medium.value(u"v"_s).toString(), u"001"_s);
+    EXPECT_EQ(date.value(u"t"_s).toString(), u"n"_s);
+    EXPECT_EQ(date.value(u"fmt"_s).toString(), u"yyyy-mm-dd"_s);
+    // Days since 30-12-1899, as every spreadsheet counts them.
+    EXPECT_EQ(qint64(date.value(u"v"_s).toDouble()), QDate(1899, 12, 30).daysTo(first.DateFrom));
+    EXPECT_EQ(firstRow.at(6).toObject().value(u"fmt"_s).toString(), u"#,##0.00"_s) << "Sprzedaż A";
+
+    const TCsv csv = ParseCsv(RunChain(QStringList{u"export"_s} + period).Out);
+    const TCsv rows = SheetAsCsv(daily);
+    EXPECT_EQ(rows.Header, csv.Header);
+    ASSERT_EQ(rows.Rows.size(), csv.Rows.size());
+    const TCsv parts = SheetAsCsv(totals);
+    ASSERT_EQ(parts.Rows.size(), summaries.size());
+    for (qsizetype part = 0; part < summaries.size(); ++part) {
+        SCOPED_TRACE(currencies.at(part).toStdString());
+        QList<QStringList> ofCurrency;
+        for (const QStringList &row : rows.Rows) {
+            if (rows.Value(row, u"Waluta"_s) == currencies.at(part))
+                ofCurrency << row;
+        }
+        const TSums fromRows = SumsOfRows(rows, ofCurrency);
+        const TSums &printed = summaries.at(part);
+        for (auto it = printed.cbegin(); it != printed.cend(); ++it) {
+            QString label = it.key();
+            label.remove(u'+');
+            if (!label.startsWith(u"PARAGONÓW ANULOWANYCH "_s)) {
+                EXPECT_EQ(it.value(), fromRows.value(label, -1)) << label.toStdString();
+            }
+        }
+        const QStringList &summary = parts.Rows.at(part);
+        EXPECT_EQ(parts.Value(summary, u"Waluta"_s), currencies.at(part));
+        EXPECT_EQ(Grosze(parts.Value(summary, u"Łączna kwota PTU"_s)), printed[u"ŁĄCZNA KWOTA PTU"_s]);
+        EXPECT_EQ(Grosze(parts.Value(summary, u"Łączna należność"_s)), printed[u"ŁĄCZNA NALEŻNOŚĆ"_s]);
+        EXPECT_EQ(parts.Value(summary, u"Paragony"_s).toLongLong(), printed[u"ILOŚĆ PARAGONÓW"_s]);
     }
 }
 
@@ -255,6 +367,14 @@ TEST_F(CliTest, BadExportInputGivesOnePolishLineAndNoFile)
         EXPECT_EQ(run.Err.count(u'\n'), 1) << run.Err;
     }
     EXPECT_TRUE(QDir(Path(u"out"_s)).isEmpty()) << "neither the file nor a temporary one is left";
+
+    const TCliRun xlsx = Run({u"export"_s, u"--medium"_s, u"1"_s, u"--reports"_s, u"1-2"_s, u"--format"_s, u"xlsx"_s,
+                              u"--output"_s, Path(u"out/brak/wynik.xlsx"_s)});
+    EXPECT_EQ(xlsx.Status, 1);
+    if (XlsxExportAvailable()) {
+        EXPECT_TRUE(xlsx.Err.contains(u"Nie można zapisać pliku"_s)) << xlsx.Err;
+    }
+    EXPECT_TRUE(QDir(Path(u"out"_s)).isEmpty()) << "a workbook that cannot be saved leaves nothing";
 
     for (const QStringList &args : QList<QStringList>{{u"export"_s, u"--format"_s, u"xml"_s},
                                                       {u"export"_s, u"--all-printers"_s, u"--medium"_s, u"1"_s},

@@ -122,6 +122,74 @@ TEST_F(VerifyTest, ListsEveryFaultOfTheMedium)
     }
 }
 
+// The medium's own label is the one whose first line holds its number, whatever its file is
+// called; a medium with its label and no copy yet was just started.
+TEST_F(VerifyTest, OwnLabelIsFoundByItsFirstLine)
+{
+    const auto renameLabel = [](VerifyTest &t, const QString &to) {
+        const QString folder = t.MediumOf(2).Folder;
+        ASSERT_TRUE(QFile::rename(t.MediumOf(2).LabelFile, folder + to + u".txt"_s));
+        ASSERT_TRUE(QFile::rename(LabelDigestPath(folder, u"etykieta_002.txt"_s), folder + to + u".skt"_s));
+    };
+    const auto dropReports = [](VerifyTest &t) {
+        for (const QString &year : QDir(t.MediumOf(2).Folder).entryList({u"20*"_s}, QDir::Dirs))
+            ASSERT_TRUE(QDir(t.MediumOf(2).Folder + year).removeRecursively());
+    };
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(VerifyTest &)> Change;
+        int Status;
+        QStringList Shows;
+        QStringList Hides;
+        QString Warns;   // on stderr, before the check
+    };
+    const QList<TCase> cases{
+        {"label renamed", [&](VerifyTest &t) { renameLabel(t, u"etykieta_005"_s); }, 0,
+         {u"etykiety: 2"_s, u"Wynik: nośnik nienaruszony."_s}, {u"Brak kopii: etykieta"_s}},
+        {"medium just started", dropReports, 0,
+         {u"Brak kopii raportów: nośnik dopiero rozpoczęty, etykiety: 2"_s,
+          u"Wynik: nośnik nienaruszony, jeszcze bez kopii raportów."_s},
+         {u"Brak kopii: raport"_s, u"Na nośniku nie ma żadnej kopii"_s}},
+        {"just started, label renamed",
+         [&](VerifyTest &t) {
+             dropReports(t);
+             renameLabel(t, u"etykieta_009"_s);
+         },
+         0, {u"jeszcze bez kopii raportów"_s}, {}},
+        {"no label of its own, only another medium's",
+         [&](VerifyTest &t) {
+             dropReports(t);
+             Remove(t.MediumOf(2).LabelFile);
+             Remove(LabelDigestPath(t.MediumOf(2).Folder, u"etykieta_002.txt"_s));
+         },
+         3, {u"Brak kopii: etykieta, etykieta_002.txt"_s}, {u"nośnik dopiero rozpoczęty"_s}},
+        {"own label's first line is no number",
+         [](VerifyTest &t) {
+             QByteArray text = TestSupport::ReadFile(t.MediumOf(2).LabelFile);
+             text.replace(0, text.indexOf('\n'), "abc\r");
+             TestSupport::WriteFile(t.MediumOf(2).LabelFile, text);
+         },
+         3,
+         {u"Brak etykiety nośnika: etykieta_002.txt nie ma w pierwszym wierszu numeru tego nośnika"_s,
+          u"Kopia zmieniona: etykieta, etykieta_002.txt"_s, u"Raporty od 0009 do 0016"_s},
+         {u"Wynik: nośnik nienaruszony"_s}, u"etykieta_002.txt"_s},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(QDir(Root()).removeRecursively());   // renamed labels would stay beside new ones
+        SetUp();
+        c.Change(*this);
+        const TCliRun run = Verify(2);
+        EXPECT_EQ(run.Status, c.Status) << run.Err;
+        for (const QString &text : c.Shows)
+            EXPECT_TRUE(run.Out.contains(text)) << text << "\n" << run.Out;
+        for (const QString &text : c.Hides)
+            EXPECT_FALSE(run.Out.contains(text)) << text << "\n" << run.Out;
+        EXPECT_EQ(run.Err.startsWith(u"Uwaga: "_s) && run.Err.contains(c.Warns), !c.Warns.isEmpty()) << run.Err;
+    }
+}
+
 TEST_F(VerifyTest, ForeignFrameKeyIsToldApartFromAlteredCopies)
 {
     WriteSettings(Root(), "AnotherFrameKey2");

@@ -33,6 +33,21 @@ QStringList PdfPages(const QString &file)
     return pages;
 }
 
+// What a PDF kept with the fiscal records carries, as pdfinfo reads it: its title, the program
+// that made it, the producer and creation date, and the PDF/A-1b mark of its XMP metadata.
+void ExpectArchivalPdf(const QString &file, const QString &title)
+{
+    const QString info = u'\n' + RunTool(u"pdfinfo"_s, {file});
+    EXPECT_TRUE(info.contains(u"\nTitle:           "_s + title + u'\n')) << info.toStdString();
+    EXPECT_TRUE(info.contains(u"\nCreator:         "_s)) << info.toStdString();
+    EXPECT_TRUE(info.contains(u"(Pelvaro)"_s)) << info.toStdString();
+    EXPECT_TRUE(info.contains(u"\nProducer:        "_s)) << info.toStdString();
+    EXPECT_TRUE(info.contains(u"\nCreationDate:    "_s)) << info.toStdString();
+    const QString meta = RunTool(u"pdfinfo"_s, {u"-meta"_s, file});
+    EXPECT_TRUE(meta.contains(u"pdfaid:part=\"1\""_s) && meta.contains(u"pdfaid:conformance=\"B\""_s))
+        << meta.toStdString();
+}
+
 // A receipt-like print block of n lines.
 QStringList Receipt(int number, int n)
 {
@@ -73,6 +88,7 @@ TEST(PdfCanvas, WritesA4PagesWithFootersAndTheLinesReadBack)
     const QString info = RunTool(u"pdfinfo"_s, {file});
     EXPECT_TRUE(info.contains(u"Pages:           2"_s)) << info.toStdString();
     EXPECT_TRUE(info.contains(u"pts (A4)"_s)) << info.toStdString();
+    ExpectArchivalPdf(file, u"Raport"_s);
 
     const QStringList pages = PdfPages(file);
     ASSERT_EQ(pages.size(), 2);
@@ -113,7 +129,9 @@ TEST(PrintReportDocument, PrintsTheChosenPagesAndRefusesAPrinterWithNowhereToPri
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFileName(dir.filePath(u"out.pdf"_s));
+    printer.setDocName(u"Raport okresowy"_s);
     PrintReportDocument(printer, pages.Document(), 2, 3);
+    ExpectArchivalPdf(dir.filePath(u"out.pdf"_s), u"Raport okresowy"_s);
     const QStringList printed = PdfPages(dir.filePath(u"out.pdf"_s));
     ASSERT_EQ(printed.size(), 2);
     EXPECT_TRUE(printed[0].contains(u"Strona 2 z %1"_s.arg(pages.TotalPages())));

@@ -190,6 +190,8 @@ TEST_F(AllSalesTest, FinishedReportTakesNoMediumAgain)
     for (int m = 1; m <= 3; ++m)
         Next(*s, Folder(m));
     ASSERT_EQ(Result(*s), expected);
+    EXPECT_FALSE(Message(*s).contains(u"Dalej"_s)) << "Dalej is disabled: the text asks for it no more";
+    EXPECT_TRUE(Message(*s).contains(u"„Drukuj”"_s));
 
     TFolderPickerOverride picker([this](const QString &, const QString &) { return Folder(3); });
     Find<QToolButton>(s.get(), u"SpeedButton1"_s)->click();

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -42,12 +43,12 @@ protected:
         r.DeviceText = s.Selector()->DeviceText();
         r.MediumText = s.Selector()->MediumText();
         r.MediumNumber = s.Selector()->MediumNumber();
-        r.Type = type;
         r.Short = isShort;
-        r.Month = Find<QComboBox>(&s, u"cbxMonth"_s)->currentText();
         r.ReportEntries = s.Selector()->ReportList();
-        r.RepFromIndex = 0;
-        r.RepToIndex = static_cast<int>(r.ReportEntries.size()) - 1;
+        r.Period.Type = type;
+        r.Period.Month = Find<QComboBox>(&s, u"cbxMonth"_s)->currentText();
+        r.Period.ReportFrom = ScanEntryNumber(r.ReportEntries.first()).toInt();
+        r.Period.ReportTo = ScanEntryNumber(r.ReportEntries.last()).toInt();
         r.Labels = &s.Selector()->DiskList();
         r.CurrentMediumOnly = true;
         r.Clock = &Clock();
@@ -213,10 +214,9 @@ TEST_F(MonthReportTest, StopDuringBuildOfTwentyFiveFilesTakesEffectAtTheNextPump
     r.DeviceText = screen->Selector()->DeviceText();
     r.MediumText = screen->Selector()->MediumText();
     r.MediumNumber = 1;
-    r.Type = TPeriodicType::Reports;
-    r.Month = Find<QComboBox>(screen.get(), u"cbxMonth"_s)->currentText();
     r.ReportEntries = screen->Selector()->ReportList();
-    r.RepToIndex = 24;
+    r.Period = PeriodOfReports(ScanEntryNumber(r.ReportEntries.first()).toInt(),
+                               ScanEntryNumber(r.ReportEntries.at(24)).toInt());
     r.Labels = &screen->Selector()->DiskList();
     r.Clock = &Clock();
     const TPeriodicResult tenFiles = BuildPeriodicReport(r, [](int done, int) { return done < 10; });
@@ -303,11 +303,19 @@ TEST_F(MonthReportTest, ExportSavesTheCsvOfThePeriodLastShown)
     };
     btnExport->click();
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked.first().endsWith(u".csv"_s));
+    const TSampleMedium &medium = archive.Media.first();
+    const QString printer = QString(medium.UniqueNumber).replace(u' ', u'_');
+    EXPECT_EQ(QFileInfo(asked.first()).fileName(),
+              u"%1_001_raporty_%2-%3.csv"_s.arg(printer).arg(medium.ReportFrom, 4, 10, QChar(u'0')).arg(medium.ReportTo, 4, 10, QChar(u'0')));
     EXPECT_TRUE(fMessages.isEmpty()) << "a cancelled dialog saves nothing";
 
     answer = fDir.filePath(u"raporty.csv"_s);
     btnExport->click();
+    fMessages.clear();
+    btnExport->click();
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(QFileInfo(asked.last()).absolutePath(), QFileInfo(answer).absolutePath())
+        << "the dialog opens where the last export went";
     QFile saved(answer);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();
@@ -320,6 +328,23 @@ TEST_F(MonthReportTest, ExportSavesTheCsvOfThePeriodLastShown)
     EXPECT_TRUE(fMessages.first().Text.startsWith(u"Zapisano "_s));
     EXPECT_TRUE(btnExport->isEnabled());
     EXPECT_TRUE(Find<QPushButton>(screen.get(), u"BitBtn1"_s)->isEnabled());
+}
+
+TEST_F(MonthReportTest, ExportNameCarriesTheMonthShown)
+{
+    const TSampleArchive archive = AddPrinter(1, 8, 5);
+    auto screen = Open();
+    Find<QRadioButton>(screen.get(), u"RadioButton1"_s)->click();
+    const QString month = Find<QComboBox>(screen.get(), u"cbxMonth"_s)->currentText();   // "2024\\01"
+    Show(*screen);
+    QString asked;
+    screen->ChooseExportFile = [&](const QString &suggested) {
+        asked = suggested;
+        return QString();
+    };
+    Find<QPushButton>(screen.get(), u"btnExport"_s)->click();
+    const QString printer = QString(archive.Media.first().UniqueNumber).replace(u' ', u'_');
+    EXPECT_EQ(QFileInfo(asked).fileName(), u"%1_001_%2-%3.csv"_s.arg(printer, month.left(4), month.mid(5, 2)));
 }
 
 TEST_F(MonthReportTest, ExportThatCannotBeSavedSaysSoAndLeavesTheScreenUsable)

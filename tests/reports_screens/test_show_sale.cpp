@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include "reports/app/MediumSelector.h"
@@ -134,6 +136,46 @@ TEST_F(ShowSaleTest, SecondShowReplacesAnInformationTabUnlessNewTabIsTicked)
     Find<QPushButton>(s.get(), u"BitBtn1"_s)->click();
     EXPECT_EQ(s->Tabs()->count(), 2);
     EXPECT_TRUE(ClosesPreview([&] { Find<QToolButton>(s.get(), u"SpeedButton1"_s)->click(); }));
+}
+
+TEST_F(ShowSaleTest, StoppedBrowseShowsWhatWasReadAndSaysSo)
+{
+    auto s = Open();
+    auto *from = List(*s, "cbxRepFrom");
+    Choose(from, from->itemText(0));
+    TSalesBrowseRequest request = Request(*s);
+    QStringList whole;
+    BuildSalesBrowse(request, whole);
+    request.ToIndex = request.FromIndex;
+    QStringList first;
+    BuildSalesBrowse(request, first);
+
+    // "Przerwij" is pressed as soon as the browse shows it, while the first file is read.
+    auto *stop = Find<QPushButton>(s.get(), u"btnStop"_s);
+    auto *show = Find<QPushButton>(s.get(), u"BitBtn1"_s);
+    bool inputsLocked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, stop, [&] {
+        if (!stop->isVisible())
+            return;
+        inputsLocked = !show->isEnabled() && !s->Selector()->isEnabled() && stop->isEnabled();
+        stop->click();
+    });
+    poll.start(0);
+    show->click();
+    poll.stop();
+
+    EXPECT_TRUE(inputsLocked) << "only Przerwij answers while the browse runs";
+    EXPECT_EQ(Shown(*s), first + QStringList{QString(), u"Przerwane przez użytkownika."_s});
+    EXPECT_LT(first.size(), whole.size());
+    EXPECT_FALSE(stop->isVisible());
+    EXPECT_FALSE(Find<QProgressBar>(s.get(), u"pbBuild"_s)->isVisible());
+    EXPECT_TRUE(show->isEnabled());
+    EXPECT_TRUE(s->Selector()->isEnabled());
+
+    // The next browse runs whole.
+    show->click();
+    EXPECT_EQ(Shown(*s), whole);
 }
 
 TEST_F(ShowSaleTest, EmptyArchiveShowsNothingAndSaysSoOnce)

@@ -62,6 +62,8 @@ protected:
     }
 
     void WriteIni(const QByteArray &text) { TestSupport::WriteFile(IniPath(), text); }
+    // The file as written, with the line ends of every system read as "\n".
+    QByteArray IniText() const { return TestSupport::ReadFile(IniPath()).replace("\r\n", "\n"); }
     QVariant TypedValue(const QString &key)
     {
         return QSettings(TypedPath(), TypedFormat()).value(key);
@@ -82,11 +84,12 @@ TEST_F(ParamsTest, EmptyStoreGivesEveryDefault)
 {
     for (const bool sarvik : {true, false}) {
         const TDF_Params p = Ini(sarvik);
-        EXPECT_EQ(p.ArchiveDirectory(), fExeDir + fSep);
 #ifdef Q_OS_WIN
+        EXPECT_EQ(p.ArchiveDirectory(), fExeDir + fSep);
         EXPECT_EQ(p.ReportsDirectory(), fExeDir + fSep);
 #else
-        // A new user's reports are looked for in their own data folder, not beside the program.
+        // A new user's archive is kept, and looked for, in their own data folder, not beside the program.
+        EXPECT_EQ(p.ArchiveDirectory(), fDataDir + fSep);
         EXPECT_EQ(p.ReportsDirectory(), fDataDir + fSep);
 #endif
         EXPECT_EQ(p.DefaultReportsDirectory(), p.ReportsDirectory());
@@ -96,10 +99,10 @@ TEST_F(ParamsTest, EmptyStoreGivesEveryDefault)
         EXPECT_FALSE(p.PartReportSendMode());
         EXPECT_EQ(p.ReportType(), 0);
         EXPECT_EQ(p.ReportMode(), 2);
-        EXPECT_EQ(p.ReportFrom(), u"01-02-2024"_s);
-        EXPECT_EQ(p.ReportTo(), u"29-02-2024"_s);
-        EXPECT_EQ(p.SearchFrom(), u"01-02-2024"_s);
-        EXPECT_EQ(p.SearchTo(), u"29-02-2024"_s);
+        EXPECT_EQ(p.ReportFrom(), QDate(2024, 2, 1));
+        EXPECT_EQ(p.ReportTo(), QDate(2024, 2, 29));
+        EXPECT_EQ(p.SearchFrom(), QDate(2024, 2, 1));
+        EXPECT_EQ(p.SearchTo(), QDate(2024, 2, 29));
         EXPECT_EQ(p.SearchPTU(), u"23"_s);
         EXPECT_EQ(p.SearchStPTU(), u"A"_s);
         EXPECT_EQ(p.SearchBy(), 0);
@@ -107,28 +110,61 @@ TEST_F(ParamsTest, EmptyStoreGivesEveryDefault)
     }
 }
 
-struct MonthCase { QDate today; const char *from, *to; };
+// The date defaults as the reports program stores them.
+struct MonthCase { const char *name; QDate today; const char *from, *to; };
 void PrintTo(const MonthCase &c, std::ostream *os) { *os << c.from; }
 class ParamsMonthTest : public ParamsTest, public ::testing::WithParamInterface<MonthCase> {};
 
 TEST_P(ParamsMonthTest, DateDefaultsSpanTheCurrentMonth)
 {
     fClock.Set(QDateTime(GetParam().today, QTime(23, 59)));
-    const TDF_Params p = Ini(false);
-    EXPECT_EQ(p.ReportFrom(), QString::fromLatin1(GetParam().from));
-    EXPECT_EQ(p.ReportTo(), QString::fromLatin1(GetParam().to));
+    TDF_Params p = Ini(false);
+    p.WriteParams();
+    const QSettings ini(IniPath(), QSettings::IniFormat);
+    EXPECT_EQ(ini.value(u"Options/Peroid reports/Date from"_s).toString(), QString::fromLatin1(GetParam().from));
+    EXPECT_EQ(ini.value(u"Options/Peroid reports/Date to"_s).toString(), QString::fromLatin1(GetParam().to));
+    EXPECT_EQ(ini.value(u"Options/Search sales/Date from"_s).toString(), QString::fromLatin1(GetParam().from));
+    EXPECT_EQ(ini.value(u"Options/Search sales/Date to"_s).toString(), QString::fromLatin1(GetParam().to));
 }
 
-INSTANTIATE_TEST_SUITE_P(Months, ParamsMonthTest,
-                         ::testing::Values(MonthCase{QDate(2024, 2, 15), "01-02-2024", "29-02-2024"},
-                                           MonthCase{QDate(2023, 2, 15), "01-02-2023", "28-02-2023"},
-                                           MonthCase{QDate(2000, 2, 1), "01-02-2000", "29-02-2000"},
-                                           MonthCase{QDate(1900, 2, 28), "01-02-1900", "28-02-1900"},
-                                           MonthCase{QDate(2025, 12, 31), "01-12-2025", "31-12-2025"},
-                                           MonthCase{QDate(2025, 4, 30), "01-04-2025", "30-04-2025"}));
+INSTANTIATE_TEST_SUITE_P(
+    Months, ParamsMonthTest,
+    ::testing::Values(MonthCase{"LeapFebruary", QDate(2024, 2, 15), "01-02-2024", "29-02-2024"},
+                      MonthCase{"CommonFebruary", QDate(2023, 2, 15), "01-02-2023", "28-02-2023"},
+                      MonthCase{"LeapCentury", QDate(2000, 2, 1), "01-02-2000", "29-02-2000"},
+                      MonthCase{"CommonCentury", QDate(1900, 2, 28), "01-02-1900", "28-02-1900"},
+                      MonthCase{"YearsLastDay", QDate(2025, 12, 31), "01-12-2025", "31-12-2025"},
+                      MonthCase{"ThirtyDays", QDate(2025, 4, 30), "01-04-2025", "30-04-2025"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The screens get dates; the store keeps "dd-mm-yyyy", and a text that is no such date stays as
+// the user wrote it until a screen sets the date.
+TEST_F(ParamsTest, DatesAreDatesStoredAsDayMonthYear)
+{
+    WriteIni("[Options]\nPeroid%20reports\\Date%20from=05-03-2024\nPeroid%20reports\\Date%20to=2024-03-31\n"
+             "Search%20sales\\Date%20from=31-02-2024\n");
+    TDF_Params p = Ini(false);
+    EXPECT_EQ(p.ReportFrom(), QDate(2024, 3, 5));
+    EXPECT_FALSE(p.ReportTo().isValid());
+    EXPECT_FALSE(p.SearchFrom().isValid());
+    p.WriteParams();
+    const QByteArray kept = IniText();
+    EXPECT_TRUE(kept.contains("Peroid%20reports\\Date%20to=2024-03-31\n")) << kept.constData();
+    EXPECT_TRUE(kept.contains("Search%20sales\\Date%20from=31-02-2024\n")) << kept.constData();
+
+    p.SetReportTo(QDate(2024, 4, 9));
+    p.SetSearchFrom(QDate(2024, 12, 1));
+    p.WriteParams();
+    const TDF_Params again = Ini(false);
+    EXPECT_EQ(again.ReportTo(), QDate(2024, 4, 9));
+    EXPECT_EQ(again.SearchFrom(), QDate(2024, 12, 1));
+    const QByteArray set = IniText();
+    EXPECT_TRUE(set.contains("Peroid%20reports\\Date%20to=09-04-2024\n")) << set.constData();
+    EXPECT_TRUE(set.contains("Search%20sales\\Date%20from=01-12-2024\n")) << set.constData();
+}
 
 // In the expected folders "|" stands for the separator the reader appends.
-struct FolderCase { const char *ini, *archives, *reports; };
+struct FolderCase { const char *name, *ini, *archives, *reports; };
 void PrintTo(const FolderCase &c, std::ostream *os) { *os << c.archives << ' ' << c.reports; }
 class ParamsFolderTest : public ParamsTest, public ::testing::WithParamInterface<FolderCase> {};
 
@@ -148,32 +184,63 @@ TEST_P(ParamsFolderTest, FoldersEndWithSeparatorAndReportsFallBackToArchives)
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, ParamsFolderTest,
-    ::testing::Values(FolderCase{"Archives=/srv/arch\n", "/srv/arch|", "/srv/arch|"},
-                      FolderCase{"Archives=/srv/arch/\n", "/srv/arch/", "/srv/arch/"},
-                      FolderCase{"Archives=/srv/arch\nReports=\n", "/srv/arch|", "/srv/arch|"},
-                      FolderCase{"Archives=/srv/arch\nReports=/mnt/r\n", "/srv/arch|", "/mnt/r|"},
+    ::testing::Values(FolderCase{"SeparatorAppended", "Archives=/srv/arch\n", "/srv/arch|", "/srv/arch|"},
+                      FolderCase{"SeparatorKept", "Archives=/srv/arch/\n", "/srv/arch/", "/srv/arch/"},
+                      FolderCase{"EmptyReportsIsMissing", "Archives=/srv/arch\nReports=\n", "/srv/arch|",
+                                 "/srv/arch|"},
+                      FolderCase{"ReportsOfItsOwn", "Archives=/srv/arch\nReports=/mnt/r\n", "/srv/arch|",
+                                 "/mnt/r|"},
                       // Written by hand: QSettings alone would read these as lists.
-                      FolderCase{"Archives=/srv/arch, 2024\n", "/srv/arch, 2024|", "/srv/arch, 2024|"},
-                      FolderCase{"Archives=\"/srv/a,b\"\nReports=/mnt/x ,y,z\n", "/srv/a,b|",
-                                 "/mnt/x ,y,z|"}));
+                      FolderCase{"CommaAndBlank", "Archives=/srv/arch, 2024\n", "/srv/arch, 2024|",
+                                 "/srv/arch, 2024|"},
+                      FolderCase{"QuotedAndBareCommas", "Archives=\"/srv/a,b\"\nReports=/mnt/x ,y,z\n",
+                                 "/srv/a,b|", "/mnt/x ,y,z|"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(ParamsTest, TextFormsOfNumbersAndFlags)
+// How a number or a flag stored as text by hand reads: one value of one section per row.
+struct TextFormCase
 {
-    WriteIni("[Current%20cash%20register]\n"
-             "Disk%20number=7\nPart%20report%20send%20mode=5\n"
-             "[Options]\nMinimal%20free%20disk%20space=x7\n"
-             "Peroid%20reports\\Type=-3\nPeroid%20reports\\Mode=2.5\nPeroid%20reports\\New%20page=yes\n"
-             "Search%20sales\\Search%20by=1,2\nSearch%20sales\\Show%20paragon=0\n");
-    const TDF_Params p = Ini(true);
-    EXPECT_EQ(p.CurrentDiskNumber(), 7);
-    EXPECT_TRUE(p.PartReportSendMode());
-    EXPECT_EQ(p.FreeDiskSpace(), 10);
-    EXPECT_EQ(p.ReportType(), -3);
-    EXPECT_EQ(p.ReportMode(), 2);
-    EXPECT_FALSE(p.ReportNewPage());
-    EXPECT_EQ(p.SearchBy(), 0);
-    EXPECT_FALSE(p.SearchShowParagon());
+    const char *name;
+    const char *ini;
+    int (*read)(const TDF_Params &);
+    int expected;
+};
+void PrintTo(const TextFormCase &c, std::ostream *os) { *os << c.ini; }
+class ParamsTextFormTest : public ParamsTest, public ::testing::WithParamInterface<TextFormCase> {};
+
+template <auto Getter>
+int Read(const TDF_Params &p)
+{
+    return int((p.*Getter)());
 }
+
+TEST_P(ParamsTextFormTest, NumbersAndFlagsStoredAsText)
+{
+    WriteIni(GetParam().ini);
+    EXPECT_EQ(GetParam().read(Ini(true)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextForms, ParamsTextFormTest,
+    ::testing::Values(
+        TextFormCase{"DecimalText", "[Current%20cash%20register]\nDisk%20number=7\n",
+                     Read<&TDF_Params::CurrentDiskNumber>, 7},
+        TextFormCase{"NonZeroIsTrue", "[Current%20cash%20register]\nPart%20report%20send%20mode=5\n",
+                     Read<&TDF_Params::PartReportSendMode>, 1},
+        TextFormCase{"LeadingLetterIsDefault", "[Options]\nMinimal%20free%20disk%20space=x7\n",
+                     Read<&TDF_Params::FreeDiskSpace>, 10},
+        TextFormCase{"Negative", "[Options]\nPeroid%20reports\\Type=-3\n", Read<&TDF_Params::ReportType>, -3},
+        TextFormCase{"FractionIsDefault", "[Options]\nPeroid%20reports\\Mode=2.5\n",
+                     Read<&TDF_Params::ReportMode>, 2},
+        TextFormCase{"FractionIsNotCut", "[Options]\nPeroid%20reports\\Mode=1.5\n",
+                     Read<&TDF_Params::ReportMode>, 2},
+        TextFormCase{"WordIsDefaultFlag", "[Options]\nPeroid%20reports\\New%20page=yes\n",
+                     Read<&TDF_Params::ReportNewPage>, 0},
+        TextFormCase{"ListIsDefault", "[Options]\nSearch%20sales\\Search%20by=1,2\n",
+                     Read<&TDF_Params::SearchBy>, 0},
+        TextFormCase{"ZeroIsFalse", "[Options]\nSearch%20sales\\Show%20paragon=0\n",
+                     Read<&TDF_Params::SearchShowParagon>, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ParamsTest, RegistryTypesReadAndKeepTheirForm)
 {
@@ -266,6 +333,156 @@ TEST_F(ParamsTest, EachProgramWritesOnlyItsGroup)
     EXPECT_FALSE(ini.contains(u"Options/Frame key"_s));
 }
 
+// The file both programs leave behind, byte for byte: sections, spellings, order and forms.
+TEST_F(ParamsTest, BothGroupsLeaveTheFileAsAlwaysWritten)
+{
+    TDF_Params archiver = Ini(true);
+    archiver.SetArchiveDirectory(u"/arch/"_s);
+    archiver.SetComPort(u"/dev/ttyUSB0"_s);
+    archiver.SetFreeDiskSpace(25);
+    archiver.SetCurrentCashRegister(u"ABC 12345678"_s);
+    archiver.SetCurrentDiskDirectory(u"/arch/ABC_12345678.001/"_s);
+    archiver.SetCurrentDiskNumber(1);
+    archiver.SetCurrentReportFile(u"/arch/ABC_12345678.001/0007.txt"_s);
+    archiver.SetPartReportSendMode(true);
+    archiver.WriteParams();
+    TDF_Params reports = Ini(false);
+    reports.SetReportsDirectory(u"/rep/"_s);
+    reports.SetReportType(1);
+    reports.SetReportCashReg(u"ABC 12345678"_s);
+    reports.SetReportDiskNo(u"001"_s);
+    reports.SetReportNewPage(true);
+    reports.SetReportMonth(u"luty 2024"_s);
+    reports.SetSearchPTU(u"8"_s);
+    reports.SetSearchBy(3);
+    reports.SetSearchStock(u"Mleko, 2%"_s);
+    reports.SetSearchByCashName(true);
+    reports.WriteParams();
+
+    EXPECT_EQ(IniText().toStdString(), std::string(
+        "[Current%20cash%20register]\n"
+        "Cash%20register=ABC 12345678\n"
+        "Disk%20directory=/arch/ABC_12345678.001/\n"
+        "Disk%20number=1\n"
+        "Part%20report%20send%20mode=1\n"
+        "Report%20file=/arch/ABC_12345678.001/0007.txt\n"
+        "\n"
+        "[Directories]\n"
+        "Archives=/arch/\n"
+        "Reports=/rep/\n"
+        "\n"
+        "[Options]\n"
+        "COM%20Port=/dev/ttyUSB0\n"
+        "Minimal%20free%20disk%20space=25\n"
+        "Peroid%20reports\\Cash%20register=ABC 12345678\n"
+        "Peroid%20reports\\Date%20from=01-02-2024\n"
+        "Peroid%20reports\\Date%20to=29-02-2024\n"
+        "Peroid%20reports\\Disk=001\n"
+        "Peroid%20reports\\Mode=2\n"
+        "Peroid%20reports\\Month=luty 2024\n"
+        "Peroid%20reports\\New%20page=1\n"
+        "Peroid%20reports\\Type=1\n"
+        "Search%20sales\\By%20cash%20register%20name=1\n"
+        "Search%20sales\\Cash%20register=\n"
+        "Search%20sales\\Date%20from=01-02-2024\n"
+        "Search%20sales\\Date%20to=29-02-2024\n"
+        "Search%20sales\\Disk=\n"
+        "Search%20sales\\New%20page=0\n"
+        "Search%20sales\\PTU=8\n"
+        "Search%20sales\\PTU%20symbol=A\n"
+        "Search%20sales\\Search%20by=3\n"
+        "Search%20sales\\Show%20paragon=0\n"
+        "Search%20sales\\Stock%20name=\"Mleko, 2%\"\n"));
+}
+
+// Records what the settings ask of their store, in order.
+class TRecordingStore final : public ISettingsStore
+{
+public:
+    explicit TRecordingStore(QStringList &log) : fLog(log) {}
+    QVariant Value(const QString &key) const override
+    {
+        fLog << u"read "_s + key;
+        return {};
+    }
+    void SetValue(const QString &key, const QVariant &value) override
+    {
+        fLog << u"write "_s + key + u'=' + value.toString();
+    }
+    QStringList ChildKeys(const QString &) const override { return {}; }
+    bool IsWritable() const override { return true; }
+    QSettings::Status Commit() override { return QSettings::NoError; }
+    QString Name() const override { return u"log"_s; }
+
+private:
+    QStringList &fLog;
+};
+
+// Entries of the log that start with what, a value asked twice in a row counted once.
+QStringList Entries(const QStringList &log, QStringView what)
+{
+    QStringList out;
+    for (const QString &entry : log) {
+        if (entry.startsWith(what) && (out.isEmpty() || out.last() != entry.mid(what.size())))
+            out << entry.mid(what.size());
+    }
+    return out;
+}
+
+// The registry sees the values one by one: each program reads every value and writes its own
+// group in the order the programs have always used.
+TEST(ParamsOrder, EveryValueReadAndEachGroupWrittenInItsOrder)
+{
+    const TFixedClock clock(QDateTime(QDate(2024, 2, 15), QTime(10, 30)));
+    QStringList log;
+    const TParamsEnvironment env{[&log]() -> TOpenSettings { return std::make_unique<TRecordingStore>(log); },
+                                 &clock, u"opt"_s, u"data"_s};
+    const QString sep = QDir::separator();
+#ifdef Q_OS_WIN
+    const QString reportsFolder = u"opt"_s + sep;
+#else
+    const QString reportsFolder = u"data"_s + sep;
+#endif
+    const QStringList reads{
+        u"Options/Frame key"_s, u"Directories/Archives"_s, u"Directories/Reports"_s, u"Options/COM port"_s,
+        u"Options/Minimal free disk space"_s, u"Current cash register/Cash register"_s,
+        u"Current cash register/Disk directory"_s, u"Current cash register/Disk number"_s,
+        u"Current cash register/Report file"_s, u"Current cash register/Part report send mode"_s,
+        u"Options/Peroid reports/Type"_s, u"Options/Peroid reports/Mode"_s,
+        u"Options/Peroid reports/Cash register"_s, u"Options/Peroid reports/Disk"_s,
+        u"Options/Peroid reports/Date from"_s, u"Options/Peroid reports/Date to"_s,
+        u"Options/Peroid reports/New page"_s, u"Options/Peroid reports/Month"_s,
+        u"Options/Search sales/Cash register"_s, u"Options/Search sales/Disk"_s,
+        u"Options/Search sales/Date from"_s, u"Options/Search sales/Date to"_s,
+        u"Options/Search sales/New page"_s, u"Options/Search sales/PTU"_s, u"Options/Search sales/PTU symbol"_s,
+        u"Options/Search sales/Search by"_s, u"Options/Search sales/Stock name"_s,
+        u"Options/Search sales/By cash register name"_s, u"Options/Search sales/Show paragon"_s};
+    const QStringList archiverWrites{
+        u"Directories/Archives=opt"_s + sep, u"Options/COM Port="_s, u"Options/Minimal free disk space=10"_s,
+        u"Current cash register/Cash register="_s, u"Current cash register/Disk directory="_s,
+        u"Current cash register/Disk number=-1"_s, u"Current cash register/Report file="_s,
+        u"Current cash register/Part report send mode=0"_s};
+    const QStringList reportsWrites{
+        u"Directories/Reports="_s + reportsFolder, u"Options/Peroid reports/Type=0"_s, u"Options/Peroid reports/Mode=2"_s,
+        u"Options/Peroid reports/Cash register="_s, u"Options/Peroid reports/Disk="_s,
+        u"Options/Peroid reports/Date from=01-02-2024"_s, u"Options/Peroid reports/Date to=29-02-2024"_s,
+        u"Options/Peroid reports/New page=0"_s, u"Options/Peroid reports/Month="_s,
+        u"Options/Search sales/Cash register="_s, u"Options/Search sales/Disk="_s,
+        u"Options/Search sales/Date from=01-02-2024"_s, u"Options/Search sales/Date to=29-02-2024"_s,
+        u"Options/Search sales/New page=0"_s, u"Options/Search sales/PTU=23"_s,
+        u"Options/Search sales/PTU symbol=A"_s, u"Options/Search sales/Search by=0"_s,
+        u"Options/Search sales/Stock name="_s, u"Options/Search sales/By cash register name=0"_s,
+        u"Options/Search sales/Show paragon=0"_s};
+    for (const bool sarvik : {true, false}) {
+        log.clear();
+        TDF_Params p(sarvik, env);
+        EXPECT_EQ(Entries(log, u"read "), reads);
+        log.clear();
+        p.WriteParams();
+        EXPECT_EQ(Entries(log, u"write "), sarvik ? archiverWrites : reportsWrites);
+    }
+}
+
 TEST_F(ParamsTest, FailedWriteNamesTheValueOfItsGroup)
 {
     // A store below a plain file can never be created, whoever runs the test.
@@ -282,7 +499,7 @@ TEST_F(ParamsTest, FailedWriteNamesTheValueOfItsGroup)
     }
 }
 
-struct KeyCase { const char *ini; const char *key; const char *errorPart; };
+struct KeyCase { const char *name; const char *ini; const char *key; const char *errorPart; };
 void PrintTo(const KeyCase &c, std::ostream *os) { *os << (*c.key ? "valid" : c.errorPart); }
 class ParamsFrameKeyTest : public ParamsTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -299,14 +516,15 @@ TEST_P(ParamsFrameKeyTest, FrameKeyIsSixteenPrintableAsciiCharacters)
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ParamsFrameKeyTest,
-    ::testing::Values(KeyCase{"", "", "Brak"},
-                      KeyCase{"Frame%20key=\n", "", "Brak"},
-                      KeyCase{"Frame%20key=Secret012345678\n", "", "15 znaków"},
-                      KeyCase{"Frame%20key=Secret0123456789AB\n", "", "18 znaków"},
-                      KeyCase{"Frame%20key=Secret012345678\\t\n", "", "ASCII"},
-                      KeyCase{"Frame%20key=Secret012345678ą\n", "", "ASCII"},
-                      KeyCase{"frame%20KEY=Q7m!x2Lr9#Tb4zWe\n", "Q7m!x2Lr9#Tb4zWe", ""},
-                      KeyCase{"Frame%20key=Ab,cd efGh12,345\n", "Ab,cd efGh12,345", ""}));
+    ::testing::Values(KeyCase{"Missing", "", "", "Brak"},
+                      KeyCase{"Empty", "Frame%20key=\n", "", "Brak"},
+                      KeyCase{"TooShort", "Frame%20key=Secret012345678\n", "", "15 znaków"},
+                      KeyCase{"TooLong", "Frame%20key=Secret0123456789AB\n", "", "18 znaków"},
+                      KeyCase{"ControlCharacter", "Frame%20key=Secret012345678\\t\n", "", "ASCII"},
+                      KeyCase{"PolishLetter", "Frame%20key=Secret012345678ą\n", "", "ASCII"},
+                      KeyCase{"NameInAnyCase", "frame%20KEY=Q7m!x2Lr9#Tb4zWe\n", "Q7m!x2Lr9#Tb4zWe", ""},
+                      KeyCase{"CommasAndBlank", "Frame%20key=Ab,cd efGh12,345\n", "Ab,cd efGh12,345", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ParamsTest, FrameKeyIsNeverWritten)
 {

@@ -109,3 +109,25 @@ TEST_F(QtPolishTest, ProgramSetupNamesTheProgramWithoutADisplayNameAndSpeaksPoli
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QtPolishTest, OurOwnPolishGivesThePrintDialogTheTextsQtsLacks)
+{
+    SetupProgram({u"Lumeno"_s, u"lumeno"_s, {}});
+    const std::pair<const char *, QString> texts[] = {
+        {"Pages", u"Strony"_s},
+        {"Double Sided Printing", u"Drukowanie dwustronne"_s},
+        {"Off", u"Wyłączone"_s},
+        {"Long side binding", u"Łączenie wzdłuż dłuższej krawędzi"_s},
+        {"Short side binding", u"Łączenie wzdłuż krótszej krawędzi"_s},
+    };
+    for (const auto &[english, polish] : texts)
+        EXPECT_EQ(QCoreApplication::translate("QPrintSettingsOutput", english), polish) << english;
+    // Only the print dialog's page: the same word elsewhere is left to Qt.
+    EXPECT_EQ(QCoreApplication::translate("QSomeOtherWidget", "Off"), u"Off"_s);
+    // Qt's own Polish still answers everything else.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&No").remove(u'&'), u"Nie"_s);
+}
+
+} // namespace

@@ -15,6 +15,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// Digest and key files are laid out here by hand, not through shared/DigestSeal, on purpose: an
+// independent writer, so that `verify` reading these archives cross-checks the shared format
+// instead of agreeing with itself.
 constexpr int EncodedKeySize = 24;
 constexpr int DigestBlockSize = 24;        // SHA-1 and four zero bytes
 constexpr int DigestFileSize = EncodedKeySize + DigestBlockSize;

@@ -69,7 +69,7 @@ using TSampleProgress = std::function<bool(int done, int total)>;
 TSampleArchive GenerateSampleArchive(const TSampleArchiveOptions &options,
                                      const TSampleProgress &progress = {});
 
-// The 48-byte digest file of the archive: the 24-byte encoded key followed by the SHA-1 of data
-// and four zero bytes, all enciphered with the frame cipher of frameKey.
+// The 48-byte digest file of the archive: the 24-byte encoded key as given, then the SHA-1 of data
+// and four zero bytes enciphered with the frame cipher of frameKey.
 QByteArray MakeDigestFile(const QByteArray &encodedKey, const QByteArray &data,
                           const QByteArray &frameKey);

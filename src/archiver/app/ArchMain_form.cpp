@@ -9,7 +9,9 @@
 #include "archiver/app/ArchOptions_form.h"
 #include "archiver/app/CopyCard_form.h"
 #include "archiver/app/CopyDisk_form.h"
+#include "archiver/app/FirstStart_form.h"
 #include "archiver/app/ProcessPriority.h"
+#include "archiver/app/ReceiveProgress.h"
 #include "archiver/app/SarvikVersion.h"
 #include "archiver/app/Status_form.h"
 #include "archiver/app/TrayIcons.h"
@@ -40,10 +42,16 @@ TfrmMain::TfrmMain(TParamsEnvironment paramsEnv, TArchiverEnv archiverEnv, TStat
     trayIcon->setContextMenu(trayPopup);
     // A window of its own, not a child: a desktop lists and restores only windows without an owner.
     fStatusWindow = std::make_unique<TfrmStatus>(trayPopup);
+    // Queued: the window's close event has to end before the program closes it for good.
+    connect(fStatusWindow.get(), &TfrmStatus::QuitRequested, this, [this] { mm_CloseClick(); },
+            Qt::QueuedConnection);
+    fReceive = new TReceiveProgress(this);
+    connect(fReceive, &TReceiveProgress::Changed, this, &TfrmMain::UpdateStatusIcon);
     fPlace = new TStatusPlaceCore(std::move(trayProbe), this);
     connect(fPlace, &TStatusPlaceCore::PlaceChanged, this, &TfrmMain::MoveTo);
     FormCreate();
-    MoveTo(fPlace->Place());
+    if (!fFirstStartCancelled)
+        MoveTo(fPlace->Place());
 }
 
 TfrmMain::~TfrmMain()
@@ -104,10 +112,25 @@ void TfrmMain::FormCreate()
 {
     RaiseProcessPriority();
     fParams = std::make_unique<TDF_Params>(true, fParamsEnv);
+    // Without the frame key no frame can be read: the installation settings come first.
+    if (fParams->FrameKey().isEmpty() && !TfrmFirstStart::ShowEditor(*fParams, fParamsEnv)) {
+        fFirstStartCancelled = true;
+        TMsg::Info(u"Program archiwizujący kończy pracę bez zmian w ustawieniach: bez klucza szyfrowania "
+                   u"ramek nie może odbierać kopii od drukarki. Okno ustawień pojawi się przy następnym "
+                   u"uruchomieniu."_s);
+        return;
+    }
     fArch = std::make_unique<TSerialLink>(*fParams, fArchiverEnv);
     fArch->Start([this](const TDF_Arhiver &engine) {
         connect(&engine, &TDF_Arhiver::OnDeviceChange, this, &TfrmMain::UpdateStatusIcon);
         connect(&engine, &TDF_Arhiver::BaudRateChanged, this, &TfrmMain::BaudRateChanged);
+        connect(&engine, &TDF_Arhiver::CommandAnswered, this, [this](quint16 command, int state) {
+            fReceive->FrameAnswered(command, state, fParams ? fParams->CurrentReportFile() : QString());
+        });
+        connect(&engine, &TDF_Arhiver::PortStateChanged, this, [this](bool open) {
+            if (!open)
+                fReceive->Stop();
+        });
     });
     UpdateStatusIcon();
     mm_BaudRate->menuAction()->setVisible(false);
@@ -116,6 +139,7 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::FormDestroy()
 {
+    fReceive->Stop();
     // The archiver uses the settings until its thread has ended.
     fArch.reset();
     fParams.reset();
@@ -142,8 +166,14 @@ void TfrmMain::UpdateStatusIcon()
 {
     const bool open = fArch && fArch->IsPortOpen();
     const int index = StatusIconIndex(open, open && fArch->IsReport(), open && fArch->IsConnected());
-    fStatusWindow->ShowState(imlTrayIcons[size_t(index)], StatusText(index),
-                             fParams ? StatusDetails(index, fParams->ComPort(), fParams->ComPortError()) : QString());
+    // While a report's text arrives, that is what the user wants to know.
+    const QString receiving = fReceive->Text();
+    QString details = receiving;
+    if (details.isEmpty() && fParams)
+        details = StatusDetails(index, fParams->ComPort(), fParams->ComPortError());
+    fStatusWindow->ShowState(imlTrayIcons[size_t(index)], StatusText(index), details);
+    if (trayIcon->toolTip() != receiving)
+        trayIcon->setToolTip(receiving);
     if (index == fStatusIndex)
         return;
     fStatusIndex = index;

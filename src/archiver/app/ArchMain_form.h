@@ -16,6 +16,7 @@ class QActionGroup;
 class QMenu;
 class QSystemTrayIcon;
 class TSerialLink;
+class TReceiveProgress;
 class TfrmStatus;
 
 // The archiver's hidden main window: owns the settings and the archiver, and shows the link's
@@ -37,6 +38,10 @@ public:
     TSerialLink *Archiver() const { return fArch.get(); }
     TfrmStatus *StatusWindow() const { return fStatusWindow.get(); }
     TStatusPlaceCore *StatusPlace() const { return fPlace; }
+    TReceiveProgress *ReceiveProgress() const { return fReceive; }
+
+    // The first start was cancelled: the program ends without having opened the port.
+    bool FirstStartCancelled() const { return fFirstStartCancelled; }
 
     // The desktop session ends: frees the archiver, then the settings, and closes the program.
     void EndSession();
@@ -65,7 +70,9 @@ private:
     std::unique_ptr<TDF_Params> fParams;
     std::unique_ptr<TSerialLink> fArch;
     int fStatusIndex = -1;
+    bool fFirstStartCancelled = false;
     TStatusPlaceCore *fPlace = nullptr;
+    TReceiveProgress *fReceive = nullptr;
     std::unique_ptr<TfrmStatus> fStatusWindow;
 
     QSystemTrayIcon *trayIcon = nullptr;

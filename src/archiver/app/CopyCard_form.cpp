@@ -1,11 +1,14 @@
 #include "archiver/app/CopyCard_form.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 
 #include "archiver/app/DialogSupport.h"
 #include "archiver/app/SarvikVersion.h"
@@ -65,7 +68,9 @@ void TfrmCardToArch::BuildControls()
         button->setAutoDefault(false);
     Label2 = new QLabel(this);
     Label2->setObjectName(u"Label2"_s);
-    Label2->setMinimumWidth(StatusMinWidth);
+    // The labels span the dialog: wide enough, the title bar shows the whole caption.
+    const int margins = 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    Label2->setMinimumWidth(std::max(StatusMinWidth, CaptionWidth(*this) - margins));
     Label3 = new QLabel(this);
     Label3->setObjectName(u"Label3"_s);
     QFont bold = Label3->font();

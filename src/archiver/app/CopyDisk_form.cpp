@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,6 +28,13 @@ namespace {
 constexpr int TargetEditWidth = 260;
 constexpr int ProgressSteps = 1000;
 constexpr auto CopyFailedText = u"Zawartość dysku nie została skopiowana.";
+
+// The folder chosen last in this run: the next browser starts there.
+QString &LastChosenFolder()
+{
+    static QString folder;
+    return folder;
+}
 
 } // namespace
 
@@ -119,9 +125,11 @@ void TfrmCopyDisk::cbxFiscalDeviceChange()
 
 void TfrmCopyDisk::SpeedButton1Click()
 {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (const auto folder = ChooseFolder(this, u"Wybierz napęd lub folder"_s, desktop))
+    const QString start = ExistingStartFolder({edDo->text().trimmed(), LastChosenFolder()});
+    if (const auto folder = ChooseFolder(this, u"Wybierz napęd lub folder"_s, start)) {
+        LastChosenFolder() = *folder;
         edDo->setText(EnsureTrailingChar(QDir::toNativeSeparators(*folder)));
+    }
 }
 
 TTreeProgress TfrmCopyDisk::ProgressFor(const QString &label)

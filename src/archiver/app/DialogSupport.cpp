@@ -1,6 +1,8 @@
 #include "archiver/app/DialogSupport.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -9,6 +11,30 @@
 #include "archiver/app/SarvikVersion.h"
 #include "shared/ui/HelpOpener.h"
 #include "shared/ui/Msg.h"
+
+namespace {
+
+// Room a title bar takes beside the caption for its icon and buttons.
+constexpr int TitleBarButtons = 120;
+
+} // namespace
+
+int CaptionWidth(const QWidget &window)
+{
+    // Title bars mostly set the caption in bold.
+    QFont font = window.font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + TitleBarButtons;
+}
+
+QString ExistingStartFolder(const QStringList &candidates)
+{
+    for (const QString &folder : candidates) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
+}
 
 void SetupFixedDialog(QDialog &dialog, int helpContext)
 {

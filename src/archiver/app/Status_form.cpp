@@ -9,7 +9,9 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "archiver/app/DialogSupport.h"
 #include "archiver/app/SarvikVersion.h"
+#include "shared/ui/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -17,8 +19,6 @@ namespace {
 
 constexpr int PictureSize = 32;
 constexpr int TextWidth = 300;
-// Room a title bar takes beside the caption for its buttons.
-constexpr int TitleBarButtons = 120;
 
 } // namespace
 
@@ -42,7 +42,7 @@ TfrmStatus::TfrmStatus(QMenu *menu, QWidget *parent)
     lbDetails->setObjectName(u"lbDetails"_s);
     lbDetails->setWordWrap(true);
     // Wide enough for the whole caption in the title bar: it names the program.
-    const int captionWidth = fontMetrics().horizontalAdvance(windowTitle()) + TitleBarButtons - PictureSize;
+    const int captionWidth = CaptionWidth(*this) - PictureSize;
     lbDetails->setFixedWidth(std::max(TextWidth, captionWidth));
     btnMenu = new QPushButton(u"&Menu"_s, this);
     btnMenu->setObjectName(u"btnMenu"_s);
@@ -90,6 +90,8 @@ void TfrmStatus::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
+    // Minimising stays in the title bar's menu; a minimised window may have nowhere to go back from.
     event->ignore();
-    showMinimized();
+    if (TMsg::Confirm(u"Zakończyć archiwizację?"_s, this, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        Q_EMIT QuitRequested();
 }

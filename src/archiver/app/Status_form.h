@@ -9,7 +9,7 @@ class QPushButton;
 
 // The archiver's small window for desktops without a notification area: the status picture, what
 // it means, and the tray's own menu behind a button (and the right mouse button). Closing it
-// minimises it; only the menu's "Zakończ" ends the program.
+// asks whether to end the archiving: without a tray nothing else would show the program again.
 class TfrmStatus : public QWidget
 {
     Q_OBJECT
@@ -22,6 +22,10 @@ public:
     void Present();
     // The program ends: the window closes instead of minimising.
     void CloseForGood();
+
+Q_SIGNALS:
+    // The user closed the window and confirmed the end of the archiving.
+    void QuitRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -11,6 +11,7 @@
 #include "archiver/app/TrayIcons.h"
 #include "archiver/copy/EndSignals.h"
 #include "archiver/link/ArchiverInstance.h"
+#include "shared/CommandLine.h"
 #include "shared/TDF_Params_class.h"
 #include "shared/ui/Msg.h"
 #include "shared/ui/ProgramSetup.h"
@@ -19,6 +20,16 @@ using namespace Qt::Literals::StringLiterals;
 
 int main(int argc, char **argv)
 {
+    // Read before the application opens the display, so that --help answers in any terminal.
+    TProgramCommandLine line(
+        u"Sarvik"_s,
+        u"Archiwizator kopii elektronicznej drukarki fiskalnej Tervio 38KX w obszarze powiadomień: trzyma "
+        u"otwarty port szeregowy drukarki, zapisuje kopie raportów, etykiety i klucze nośników w folderze "
+        u"archiwum, kopiuje nośnik z karty SD i nośnik z archiwum. Ustawienia zmienia się w jego menu "
+        u"(opis: man Sarvik)."_s);
+    line.AcceptQtGuiOptions();
+    if (const std::optional<int> status = line.Process(ArgumentsOf(argc, argv)))
+        return *status;
     QApplication app(argc, argv);
     const TVersionInfo version = SarvikVersionInfo();
     SetProgramVersionInfo(version);
@@ -36,6 +47,8 @@ int main(int argc, char **argv)
 
     try {
         TfrmMain main;
+        if (main.FirstStartCancelled())
+            return 0;
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &main,
                          [&main](QSessionManager &) { main.EndSession(); }, Qt::DirectConnection);
         WatchEndSignals(&main, [&main] { main.EndSession(); });

@@ -7,12 +7,15 @@
 #include <QCoreApplication>
 
 #include "archiver/copy/EndSignals.h"
+#include "archiver/daemon/DaemonCheck.h"
 #include "archiver/daemon/DaemonLog.h"
 #include "archiver/link/ArchiverInstance.h"
 #include "archiver/link/TDF_Arhiver_class.h"
 #include "archiver/link/TSerialLink.h"
 #include "shared/AppError.h"
+#include "shared/CommandLine.h"
 #include "shared/TDF_Params_class.h"
+#include "shared/TerminalIO.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,21 +24,45 @@ namespace {
 constexpr int ExitAlreadyRunning = 3;
 constexpr int ExitNoKey = 2;
 constexpr int ExitError = 1;
+constexpr auto CheckOption = u"check";
+
+int RunCheck()
+{
+    const TDaemonCheck check = CheckDaemonSettings();
+    WriteStdout(check.Lines.join(u'\n') + u'\n');
+    return check.Usable ? ExitOk : ExitError;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    PrepareConsole();
     QCoreApplication app(argc, argv);
     app.setApplicationName(u"sarvikd"_s);
 
+    TProgramCommandLine line(
+        u"sarvikd"_s,
+        u"Archiwizator kopii elektronicznej drukarki fiskalnej Tervio 38KX bez ikony w obszarze powiadomień, "
+        u"dla serwerów i usług systemowych. Otwiera port szeregowy drukarki z ustawień, odpowiada na jej "
+        u"polecenia i zapisuje kopie raportów, etykiety i klucze nośników w folderze archiwum, aż do sygnału "
+        u"SIGTERM lub SIGINT. Ustawienia: plik wskazany zmienną PELVARO_SETTINGS (opis: man sarvikd)."_s);
+    line.Add(QString::fromUtf16(CheckOption),
+             u"Sprawdza ustawienia i kończy pracę: pokazuje plik ustawień, folder archiwum z wolnym miejscem, "
+             u"port i to, czy jest klucz szyfrowania ramek (nigdy sam klucz). Kod 0, gdy archiwizator może "
+             u"z nimi pracować, 1, gdy nie."_s);
+    if (const std::optional<int> status = line.Process(QCoreApplication::arguments()))
+        return *status;
+    if (line.IsSet(QString::fromUtf16(CheckOption)))
+        return RunCheck();
+
     TArchiverInstance instance(TArchiverInstance::TScope::Settings, DefaultSettingsName());
     if (!instance.TryLock()) {
-        TDaemonLog::Line(instance.AlreadyRunning());
+        TDaemonLog::Line(TLogLevel::Error, instance.AlreadyRunning());
         return ExitAlreadyRunning;
     }
     if (!WatchEndSignals(&app, &QCoreApplication::quit, TEndRequests::Service)) {
-        TDaemonLog::Line(u"Nie można obsłużyć sygnałów zakończenia."_s);
+        TDaemonLog::Line(TLogLevel::Error, u"Nie można obsłużyć sygnałów zakończenia."_s);
         return ExitError;
     }
 
@@ -43,11 +70,14 @@ int main(int argc, char **argv)
     try {
         params = std::make_unique<TDF_Params>(true);
     } catch (const std::exception &e) {
-        TDaemonLog::Line(ErrorText(e));
+        TDaemonLog::Line(TLogLevel::Error, ErrorText(e));
         return ExitError;
     }
     if (params->FrameKey().isEmpty()) {
-        TDaemonLog::Line(params->FrameKeyError());
+        // Says where the key goes: a server has no first-start dialog.
+        TDaemonLog::Line(TLogLevel::Error, params->FrameKeyError()
+                                               + u" Ustaw w pliku ustawień %1 wartość Frame%20key w sekcji [Options]: "
+                                                 u"16 znaków ASCII, jak w drukarce."_s.arg(DefaultSettingsName()));
         return ExitNoKey;
     }
 
@@ -55,7 +85,7 @@ int main(int argc, char **argv)
     {
         TDaemonLog log;
         TSerialLink link(*params);
-        TDaemonLog::Line(u"archiwum: "_s + params->ArchiveDirectory());
+        TDaemonLog::Line(TLogLevel::Info, u"archiwum: "_s + params->ArchiveDirectory());
         link.Start([&log](const TDF_Arhiver &engine) {
             // Written straight from the link thread: no hop through the main loop per frame.
             QObject::connect(&engine, &TDF_Arhiver::PortStateChanged, &log, &TDaemonLog::PortState,
@@ -68,6 +98,6 @@ int main(int argc, char **argv)
         link.Stop();
     }
     params.reset();
-    TDaemonLog::Line(u"zakończono"_s);
+    TDaemonLog::Line(TLogLevel::Info, u"zakończono"_s);
     return rc;
 }

@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -17,14 +19,33 @@ namespace {
 // Enough of the digest of a path to tell the files of one host apart.
 constexpr qsizetype TagLength = 16;
 
+constexpr auto DeviceNamespace = u"\\\\.\\";   // \\.\COM3 names the port COM3
+constexpr auto UncPrefix = u"\\\\";
+
+#ifndef Q_OS_WIN
+// True the first time a folder is named in this process: each lock folder that cannot be used is
+// told once, however often the port lock is tried again.
+bool FirstFallbackFrom(const QString &folder)
+{
+    static QMutex mutex;
+    static QSet<QString> told;
+    const QMutexLocker lock(&mutex);
+    if (told.contains(folder))
+        return false;
+    told.insert(folder);
+    return true;
+}
+#endif
+
 // One spelling for every path of one file: links and "." resolved, a file not made yet taken
 // through its folder.
-QString CanonicalPath(const QString &name)
+QString CanonicalPath(const QString &name, TLockSubject subject)
 {
 #ifdef Q_OS_WIN
-    // A registry key, a port name or a path: Windows ignores case in each.
-    return name.toCaseFolded();
+    const QString canonical = subject == TLockSubject::SettingsFile ? QFileInfo(name).canonicalFilePath() : QString();
+    return WindowsLockPath(canonical.isEmpty() ? name : canonical, subject, QDir::currentPath());
 #else
+    Q_UNUSED(subject);
     const QFileInfo info(name);
     QString path = info.canonicalFilePath();
     if (path.isEmpty()) {
@@ -43,14 +64,53 @@ QString Tag(const QString &path)
 
 } // namespace
 
-TNamedLock::TNamedLock(const QString &name)
+QString WindowsLockPath(const QString &name, TLockSubject subject, const QString &currentFolder)
+{
+    QString path = name;
+    path.replace(u'/', u'\\');
+    const bool registryKey = path.startsWith(u"HKEY_"_s, Qt::CaseInsensitive);
+    if (subject == TLockSubject::Device || registryKey) {
+        if (path.startsWith(DeviceNamespace))
+            path.remove(0, QStringView(DeviceNamespace).size());
+        return path.toCaseFolded();
+    }
+    // Made absolute as Windows does: a drive and a root, a share, the current drive's root, or
+    // the current folder.
+    const QString current = QString(currentFolder).replace(u'/', u'\\');
+    const bool hasDrive = path.size() >= 2 && path[1] == u':';
+    if (path.startsWith(UncPrefix)) {
+        // \\server\share\...: kept as it is, apart from what follows the share.
+    } else if (hasDrive && !path.sliced(2).startsWith(u'\\')) {
+        path = path.first(2) + u'\\' + path.sliced(2);
+    } else if (!hasDrive && path.startsWith(u'\\')) {
+        path = current.left(2) + path;
+    } else if (!hasDrive) {
+        path = current + u'\\' + path;
+    }
+    // "." and ".." go, and doubled separators, without touching the leading \\ of a share.
+    const bool unc = path.startsWith(UncPrefix);
+    QString body = unc ? path.sliced(2) : path;
+    body = QDir::cleanPath(body.replace(u'\\', u'/'));
+    path = (unc ? QString::fromUtf16(UncPrefix) : QString()) + body.replace(u'/', u'\\');
+    return path.toCaseFolded();
+}
+
 #ifdef Q_OS_WIN
+
+TNamedLock::TNamedLock(const QString &name, const QString &)
     : fName(u"Global\\"_s + name)
-#else
-    : fName(QDir::temp().filePath(name + u".lock"_s))
-#endif
 {
 }
+
+#else
+
+TNamedLock::TNamedLock(const QString &name, const QString &folder)
+    : fFileName(name + u".lock"_s), fFolder(folder.isEmpty() ? QString::fromUtf16(HostLockFolder) : folder)
+{
+    fName = QDir(fFolder).filePath(fFileName);
+}
+
+#endif
 
 TNamedLock::~TNamedLock()
 {
@@ -76,13 +136,33 @@ TNamedLock::TResult TNamedLock::TryLock()
 #else
     // A lock left by a process that is gone is taken over at once; one we may not touch
     // belongs to an archiver of another user.
-    auto file = std::make_unique<QLockFile>(fName);
-    file->setStaleLockTime(0);
-    if (file->tryLock(0)) {
-        fFile = std::move(file);
-        return TResult::Taken;
+    const auto attempt = [this](const QString &path) {
+        auto file = std::make_unique<QLockFile>(path);
+        file->setStaleLockTime(0);
+        if (file->tryLock(0)) {
+            fFile = std::move(file);
+            return QLockFile::NoError;
+        }
+        return file->error();
+    };
+    fName = QDir(fFolder).filePath(fFileName);
+    QLockFile::LockError error = attempt(fName);
+    if (error == QLockFile::PermissionError || error == QLockFile::UnknownError) {
+        // No lock file can be made in the host's folder (missing, not ours to write): the
+        // temporary folder still keeps out archivers that share it.
+        const QString fallback = QDir::temp().filePath(fFileName);
+        if (FirstFallbackFrom(fFolder)) {
+            qWarning("%s", qPrintable(u"Nie można utworzyć blokady w folderze %1; blokady archiwizatora są w folderze "
+                                      u"tymczasowym %2, więc archiwizator z innym folderem tymczasowym (TMPDIR) "
+                                      u"nie zostanie wykryty."_s.arg(QDir::toNativeSeparators(fFolder),
+                                                                     QDir::toNativeSeparators(QDir::tempPath()))));
+        }
+        fName = fallback;
+        error = attempt(fName);
     }
-    return file->error() == QLockFile::UnknownError ? TResult::Unavailable : TResult::HeldByAnother;
+    if (error == QLockFile::NoError)
+        return TResult::Taken;
+    return error == QLockFile::UnknownError ? TResult::Unavailable : TResult::HeldByAnother;
 #endif
 }
 
@@ -97,8 +177,8 @@ void TNamedLock::Unlock()
 #endif
 }
 
-TArchiverInstance::TArchiverInstance(TScope scope, const QString &settingsName)
-    : fSettingsName(settingsName), fScope(scope)
+TArchiverInstance::TArchiverInstance(TScope scope, const QString &settingsName, const QString &lockFolder)
+    : fSettingsName(settingsName), fLockFolder(lockFolder), fScope(scope)
 {
 }
 
@@ -111,12 +191,12 @@ QString TArchiverInstance::MachineLockName()
 
 QString TArchiverInstance::SettingsLockName(const QString &settingsName)
 {
-    return MachineLockName() + u" - "_s + Tag(CanonicalPath(settingsName));
+    return MachineLockName() + u" - "_s + Tag(CanonicalPath(settingsName, TLockSubject::SettingsFile));
 }
 
 QString TArchiverInstance::PortLockName(const QString &device)
 {
-    return MachineLockName() + u" - port "_s + Tag(CanonicalPath(device));
+    return MachineLockName() + u" - port "_s + Tag(CanonicalPath(device, TLockSubject::Device));
 }
 
 bool TArchiverInstance::TryLock()
@@ -130,7 +210,7 @@ bool TArchiverInstance::TryLock()
                         u"Program archiwizujący do drukarki fiskalnej Vorn Tervio 38KX już jest "
                         u"uruchomiony z ustawieniami „%1”."_s.arg(fSettingsName));
     for (const auto &[name, message] : wanted) {
-        auto lock = std::make_unique<TNamedLock>(name);
+        auto lock = std::make_unique<TNamedLock>(name, fLockFolder);
         switch (lock->TryLock()) {
         case TNamedLock::TResult::Taken:
             fLocks.push_back(std::move(lock));

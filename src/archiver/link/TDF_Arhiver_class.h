@@ -146,6 +146,8 @@ private:
     void SelectMedium(const QString &number, int diskNumber);
     bool CheckLabel(const QString &name, const QString &number, int diskNumber) const;
     void RemovePartSendLeftovers(const QString &mediumFolder);
+    // Opens the report copy at path for 0x0003 and empties it, removing the earlier digest first.
+    void OpenReportCopy(const QString &path);
     // True when the report copy file and its digest file are what 0x0006 may keep.
     bool ReportDigested(const QString &file, const QString &digest) const;
 
@@ -179,8 +181,9 @@ private:
     enum class TCopyState {
         Restored,   // named by the stored settings at start; nothing of it was seen in this run
         None,       // no copy
-        Open,       // opened by 0x0003 in this run (fRepStream is closed again after a write error)
+        Open,       // opened by 0x0003 in this run
         Closed,     // closed by 0x0005 and its digest task started; fRKParams holds the outcome
+        Broken,     // text was lost by a write error of this run; fRepStream is closed
     };
 
     QFile fRepStream;

@@ -133,7 +133,7 @@ void TDF_Arhiver::Answer_0x8019()
         }
         const QString medium = CurrentMedium(fParams);
         fDiskSkt = KeyFilePath(medium, fDKParams.CashRegister.toUpper(), diskNumber);
-        RequireInsideArchive(fParams.ArchiveDirectory(), fDiskSkt);
+        RequireInsideArchive(fParams.ArchiveDirectory(), fDiskSkt, TMediumLink::Followed);
         const TEncodedKey encodedKey = cmd.EncodedKey();
         WriteDigestFile(fDiskSkt, encodedKey, fDKParams.sha1Key, *fCipher);
         RemovePartSendLeftovers(medium);
@@ -154,15 +154,15 @@ void TDF_Arhiver::Answer_0x8019()
 void TDF_Arhiver::RemovePartSendLeftovers(const QString &mediumFolder)
 {
     const QString archive = fParams.ArchiveDirectory();
-    RequireInsideArchive(archive, mediumFolder);
+    RequireInsideArchive(archive, mediumFolder, TMediumLink::Followed);
     QStringList names;
     ListDirectory(mediumFolder, QString::fromUtf16(TextFileMask),
                   QString::fromUtf16(LeftoverReportPattern), true, names, TEntryKind::Files);
     for (const QString &name : std::as_const(names)) {
-        if (!RemoveArchiveFile(archive, mediumFolder + name))
+        if (!RemoveArchiveFile(archive, mediumFolder + name, TMediumLink::Followed))
             throw TAppError(u"Nie można usunąć pliku %1"_s.arg(name));
         const QString digest = LeftoverDigestPath(mediumFolder, name);
-        if (QFile::exists(digest) && !RemoveArchiveFile(archive, digest))
+        if (QFile::exists(digest) && !RemoveArchiveFile(archive, digest, TMediumLink::Followed))
             throw TAppError(u"Nie można usunąć pliku %1"_s.arg(digest));
     }
 }
@@ -177,7 +177,7 @@ void TDF_Arhiver::Answer_0x800A()
             if (fDiskSkt.isEmpty() || QFileInfo(fDiskSkt).size() == DigestFileSize)
                 SetState(st_ok);
         } else if (control == ctl_discard && !fDiskSkt.isEmpty() && QFile::exists(fDiskSkt)) {
-            if (!RemoveArchiveFile(fParams.ArchiveDirectory(), fDiskSkt))
+            if (!RemoveArchiveFile(fParams.ArchiveDirectory(), fDiskSkt, TMediumLink::Followed))
                 throw TAppError(u"Nie można usunąć pliku klucza"_s);
             SetState(st_ok);
         }

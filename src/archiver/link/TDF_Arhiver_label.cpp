@@ -145,8 +145,8 @@ void TDF_Arhiver::Answer_0x8012()
                     && QFileInfo(digest).size() == DigestFileSize;
             } else if (hasLabel || hasDigest) {
                 const QString archive = fParams.ArchiveDirectory();
-                if ((hasLabel && !RemoveArchiveFile(archive, label))
-                    || (hasDigest && !RemoveArchiveFile(archive, digest)))
+                if ((hasLabel && !RemoveArchiveFile(archive, label, TMediumLink::Followed))
+                    || (hasDigest && !RemoveArchiveFile(archive, digest, TMediumLink::Followed)))
                     throw TAppError(u"Nie można usunąć etykiety %1"_s.arg(fDLParams.FileName));
                 done = true;
             }

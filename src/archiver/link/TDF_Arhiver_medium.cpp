@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "archiver/link/PayloadRecords.h"
@@ -41,6 +42,40 @@ bool IsAsciiLetter(QChar c)
 bool IsAsciiDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
+}
+
+enum class TMediumShape { Absent, Folder, Link };
+
+// What stands at a medium folder's path: a link is told apart whatever it points to.
+TMediumShape MediumFolderShape(const QString &folder)
+{
+    const QFileInfo info(QDir::cleanPath(folder));
+    if (info.isSymbolicLink() || info.isJunction())
+        return TMediumShape::Link;
+    return info.isDir() ? TMediumShape::Folder : TMediumShape::Absent;
+}
+
+// Starting afresh a medium folder that is a link: the link goes, never anything it points to, and
+// a real folder takes its place (made by the caller, as for a medium not there yet).
+void ReplaceMediumLink(const QString &folder)
+{
+    const QString link = QDir::cleanPath(folder);
+    const QFileInfo info(link);
+    const QString target = info.symLinkTarget();
+    // A link to a folder is a folder entry on Windows and is removed as one there; rmdir never
+    // empties what a link or junction points to.
+#ifdef Q_OS_WIN
+    const bool removed = info.isDir() ? QDir().rmdir(link) : QFile::remove(link);
+#else
+    const bool removed = QFile::remove(link);
+#endif
+    if (!removed)
+        throw TAppError(u"Nie można usunąć dowiązania symbolicznego %1 w miejscu folderu nośnika"_s.arg(
+            QDir::toNativeSeparators(link)));
+    qWarning("0x0002: %s", qPrintable(u"Folder nośnika %1 był dowiązaniem symbolicznym do %2: usunięto samo "
+                                       u"dowiązanie (jego cel pozostał nietknięty) i utworzono w jego miejscu "
+                                       u"nowy folder nośnika"_s.arg(QDir::toNativeSeparators(link),
+                                                                    QDir::toNativeSeparators(target))));
 }
 
 } // namespace
@@ -94,8 +129,9 @@ void TDF_Arhiver::SelectMedium(const QString &number, int diskNumber)
 {
     const QString archive = fParams.ArchiveDirectory();
     const QString folder = MediumFolderPath(archive, number.toUpper(), diskNumber);
-    // A medium folder that is a link leads outside the archive: it is no medium of this archive.
-    if (!QFileInfo(folder).isDir() || !LiesInsideArchive(archive, folder))
+    // A medium folder may be the operator's link to a folder on another disk; a link further up
+    // (a folder between the archive and the medium) makes it no medium of this archive.
+    if (!QFileInfo(folder).isDir() || !LiesInsideArchive(archive, folder, TMediumLink::Followed))
         return;
     auto lock = fParams.Lock();
     fParams.SetCurrentCashRegister(CashRegisterShownForm(number));
@@ -137,10 +173,16 @@ void TDF_Arhiver::Answer_0x8002()
                 // The printer may send the number in small letters; names are in capitals.
                 const QString folder =
                     MediumFolderPath(fParams.ArchiveDirectory(), number.toUpper(), diskNumber);
-                // A medium folder that is a link is neither emptied nor written through: the
-                // answer is st_error and the log names it; the link and what it points to stay.
-                RequireInsideArchive(fParams.ArchiveDirectory(), folder);
-                if (QFileInfo(folder).isDir() && !keepExisting) {
+                const TMediumShape shape = MediumFolderShape(folder);
+                const bool replaceLink = shape == TMediumShape::Link && !keepExisting;
+                if (shape == TMediumShape::Link && keepExisting && !QFileInfo(folder).isDir())
+                    throw TAppError(u"Folder nośnika %1 jest dowiązaniem symbolicznym do folderu, którego nie ma"_s.arg(
+                        QDir::toNativeSeparators(QDir::cleanPath(folder))));
+                // The medium folder's own link is the operator's: kept, it is written through;
+                // started afresh, it is replaced by a real folder. Any other link answers st_error.
+                if (!replaceLink)
+                    RequireInsideArchive(fParams.ArchiveDirectory(), folder, TMediumLink::Followed);
+                if (shape == TMediumShape::Folder && !keepExisting) {
                     const int started = fRDParams.Result.load(std::memory_order_acquire);
                     if (started != ResultNone && fRDParams.Directory != folder) {
                         SetState(st_error);
@@ -158,6 +200,8 @@ void TDF_Arhiver::Answer_0x8002()
                            < qint64(fParams.FreeDiskSpace()) * BytesPerMegabyte) {
                     SetState(st_no_space);
                 } else {
+                    if (replaceLink)
+                        ReplaceMediumLink(folder);
                     if (!QDir().mkpath(folder))
                         throw TAppError(u"Nie można utworzyć folderu %1"_s.arg(QDir::toNativeSeparators(folder)));
                     SyncDirectory(QFileInfo(QDir::cleanPath(folder)).absolutePath());

@@ -96,23 +96,13 @@ void TDF_Arhiver::Answer_0x8003()
             path = ReportFilePath(dateFolder, report);
         }
         // Checked before a folder on the way is made: nothing is made or written through a link.
-        RequireInsideArchive(fParams.ArchiveDirectory(), path);
+        RequireInsideArchive(fParams.ArchiveDirectory(), path, TMediumLink::Followed);
         if (!dateFolder.isEmpty() && !QDir().mkpath(dateFolder))
             throw TAppError(u"Nie można utworzyć folderu %1"_s.arg(QDir::toNativeSeparators(dateFolder)));
-        // The digest of an earlier copy under this name vouches for nothing once the text is new.
-        const QString oldDigest = DigestFilePath(path);
-        if (RemoveArchiveFile(fParams.ArchiveDirectory(), oldDigest))
-            SyncDirectory(QFileInfo(oldDigest).absolutePath());
-        if (QFileInfo::exists(oldDigest) || QFileInfo(oldDigest).isSymLink())
-            throw TAppError(u"Nie można usunąć pliku %1"_s.arg(QDir::toNativeSeparators(oldDigest)));
-        fParams.SetCurrentReportFile(path);
-
         if (fRepStream.isOpen())
             fRepStream.close();
-        fRepStream.setFileName(path);
-        // Unbuffered: the text of a frame is with the system before its st_ok leaves.
-        if (!fRepStream.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            throw TAppError(u"Nie można utworzyć pliku %1"_s.arg(QDir::toNativeSeparators(path)));
+        OpenReportCopy(path);
+        fParams.SetCurrentReportFile(path);
         fParams.SetPartReportSendMode(mode == PartSendMode);
         fParams.WriteParams();
         fCopyState = TCopyState::Open;
@@ -124,6 +114,30 @@ void TDF_Arhiver::Answer_0x8003()
     SendAnswer();
 }
 
+void TDF_Arhiver::OpenReportCopy(const QString &path)
+{
+    // A kept copy never loses its digest while its text stays: the file is opened as it is, the
+    // digest of the earlier text goes next, and only then is the text emptied. When the open
+    // fails, copy and digest stay as they were.
+    fRepStream.setFileName(path);
+    // Unbuffered: the text of a frame is with the system before its st_ok leaves. ReadWrite,
+    // since WriteOnly alone would empty the file at once.
+    if (!fRepStream.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        throw TAppError(u"Nie można otworzyć pliku %1 do zapisu"_s.arg(QDir::toNativeSeparators(path)));
+    const QString oldDigest = DigestFilePath(path);
+    const QString archive = fParams.ArchiveDirectory();
+    if (RemoveArchiveFile(archive, oldDigest, TMediumLink::Followed))
+        SyncDirectory(QFileInfo(oldDigest).absolutePath());
+    if (QFileInfo::exists(oldDigest) || QFileInfo(oldDigest).isSymLink()) {
+        fRepStream.close();
+        throw TAppError(u"Nie można usunąć pliku %1"_s.arg(QDir::toNativeSeparators(oldDigest)));
+    }
+    if (!fRepStream.resize(0)) {
+        fRepStream.close();
+        throw TAppError(u"Nie można opróżnić pliku %1"_s.arg(QDir::toNativeSeparators(path)));
+    }
+}
+
 void TDF_Arhiver::Answer_0x8004()
 {
     SetStatusAnswer(0x8004, st_invalid);
@@ -131,7 +145,11 @@ void TDF_Arhiver::Answer_0x8004()
     if (fParams.CurrentReportFile().isEmpty()) {
         // answered st_invalid
     } else if (length == 0) {
-        SetState(fRepStream.isOpen() ? st_ok : st_error);
+        // Nothing to write: fine for a copy open or closed in this run; a copy restored from the
+        // settings or broken by a write error has no text to vouch for.
+        const bool sound = (fCopyState == TCopyState::Open && fRepStream.isOpen())
+            || fCopyState == TCopyState::Closed;
+        SetState(sound ? st_ok : st_error);
     } else if (!ChecksumMatches(length + FrameCrcSize, FramePayloadOffset + length)) {
         SetState(st_bad_checksum);
     } else {
@@ -147,6 +165,7 @@ void TDF_Arhiver::Answer_0x8004()
                     qWarning("0x0004: %s", qPrintable(u"Błąd zapisu kopii raportu %1"_s.arg(
                                                           QDir::toNativeSeparators(fRepStream.fileName()))));
                     fRepStream.close();
+                    fCopyState = TCopyState::Broken;
                 }
                 SetState(st_error);
             }
@@ -199,10 +218,12 @@ void TDF_Arhiver::Answer_0x8005()
         fCopyState = TCopyState::Closed;
         const bool flushed = fRepStream.flush();
         fRepStream.close();
-        if (flushed && fRepStream.error() == QFileDevice::NoError)
+        if (flushed && fRepStream.error() == QFileDevice::NoError) {
             StartTask(ReportSHA1Task, fRKParams);
-        else
+        } else {
+            fCopyState = TCopyState::Broken;
             fRKParams.Result.store(ResultFailed, std::memory_order_release);
+        }
     }
 }
 
@@ -245,8 +266,8 @@ void TDF_Arhiver::Answer_0x8006()
                     SetState(st_error);
                 } else {
                     const QString archive = fParams.ArchiveDirectory();
-                    if ((hasFile && !RemoveArchiveFile(archive, file))
-                        || (hasDigest && !RemoveArchiveFile(archive, digest)))
+                    if ((hasFile && !RemoveArchiveFile(archive, file, TMediumLink::Followed))
+                        || (hasDigest && !RemoveArchiveFile(archive, digest, TMediumLink::Followed)))
                         throw TAppError(u"Nie można usunąć kopii raportu %1"_s.arg(QDir::toNativeSeparators(file)));
                     fCopyState = TCopyState::None;
                     fParams.SetCurrentReportFile(QString());
@@ -281,6 +302,7 @@ bool TDF_Arhiver::ReportDigested(const QString &file, const QString &digest) con
         }
     case TCopyState::None:
     case TCopyState::Open:
+    case TCopyState::Broken:
         break;
     }
     return false;

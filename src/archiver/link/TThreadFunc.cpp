@@ -141,8 +141,9 @@ int TThreadFunc::WriteDiskLabel(TthrDiskLabelParams &p)
     p.sha1Key.fill(0);
     std::copy(digest.begin(), digest.end(), p.sha1Key.begin());
     const QString medium = CurrentMedium(fParams);
-    RequireInsideArchive(fParams.ArchiveDirectory(), LabelFilePath(medium, p.FileName));
-    RequireInsideArchive(fParams.ArchiveDirectory(), LabelDigestPath(medium, p.FileName));
+    const QString archive = fParams.ArchiveDirectory();
+    RequireInsideArchive(archive, LabelFilePath(medium, p.FileName), TMediumLink::Followed);
+    RequireInsideArchive(archive, LabelDigestPath(medium, p.FileName), TMediumLink::Followed);
     WriteFileDurably(LabelFilePath(medium, p.FileName), p.Text);
     WriteDigestFile(LabelDigestPath(medium, p.FileName), p.EncodedKey, digest, fblowfish);
     return ResultDone;
@@ -152,20 +153,22 @@ int TThreadFunc::ReportSHA1(TthrReportSHA1Params &p)
 {
     QString file = fParams.CurrentReportFile();
     const QString archive = fParams.ArchiveDirectory();
-    RequireInsideArchive(archive, file);
+    RequireInsideArchive(archive, file, TMediumLink::Followed);
     if (p.FiscalReport > 0 && fParams.PartReportSendMode()) {
         const QString dateFolder = DateFolderPath(fParams.CurrentDiskDirectory(), p.ReportDate.Year,
                                                   p.ReportDate.Month, p.ReportDate.Day);
         // No folder on the way may be a link; a target that is one is removed as the link.
-        RequireInsideArchive(archive, dateFolder);
+        RequireInsideArchive(archive, dateFolder, TMediumLink::Followed);
         if (!QDir().mkpath(dateFolder))
             return ResultFailed;
         const QString target = ReportFilePath(dateFolder, p.FiscalReport);
-        if ((QFile::exists(target) || QFileInfo(target).isSymLink()) && !RemoveArchiveFile(archive, target))
+        if ((QFile::exists(target) || QFileInfo(target).isSymLink())
+            && !RemoveArchiveFile(archive, target, TMediumLink::Followed))
             return ResultFailed;
         // Nor may the digest of the replaced copy lie beside the new text.
         const QString targetDigest = DigestFilePath(target);
-        if ((QFile::exists(targetDigest) || QFileInfo(targetDigest).isSymLink()) && !RemoveArchiveFile(archive, targetDigest))
+        if ((QFile::exists(targetDigest) || QFileInfo(targetDigest).isSymLink())
+            && !RemoveArchiveFile(archive, targetDigest, TMediumLink::Followed))
             return ResultFailed;
         if (!QFile::rename(file, target))
             return ResultFailed;
@@ -180,7 +183,7 @@ int TThreadFunc::ReportSHA1(TthrReportSHA1Params &p)
     SyncFolderChain(file, DateFolderDepth);
     const TSha1 digest = *Sha1OfFile(file);
     p.sha1Key = digest;
-    RequireInsideArchive(archive, DigestFilePath(file));
+    RequireInsideArchive(archive, DigestFilePath(file), TMediumLink::Followed);
     WriteDigestFile(DigestFilePath(file), p.EncodedKey, digest, fblowfish);
     return ResultDone;
 }
@@ -223,17 +226,24 @@ int TThreadFunc::DiskKey(TthrDiskKeyParams &p)
         throw TAppError(u"Nieprawidłowy zakres dat klucza dysku"_s);
     // Set by the digest check that stops the key at a copy its digest file does not vouch for.
     int stoppedWith = ResultFailed;
+    const auto mismatch = [&](int n, const QString &copy) -> std::optional<TSha1> {
+        const QFileInfo info(copy);
+        p.ErrorFiscalReport = quint16(n);
+        p.ErrorReportDate = DateFromReportPath(copy);
+        p.ErrorReportLength = info.exists() ? quint32(info.size()) : UnknownLength;
+        stoppedWith = ResultMismatch;
+        return std::nullopt;
+    };
     const auto digestOf = [&](int n, const QString &copy) -> std::optional<TSha1> {
-        const TDigestFile stored = ReadDigestFile(DigestFilePath(copy), fblowfish);
+        // A copy without its digest (one reopened by 0x0003 and not sent again) vouches for
+        // nothing, as one whose digest differs: the printer is told which report to send again.
+        const QFileInfo digestFile(DigestFilePath(copy));
+        if (!digestFile.exists() && !digestFile.isSymLink())
+            return mismatch(n, copy);
+        const TDigestFile stored = ReadDigestFile(digestFile.filePath(), fblowfish);
         const std::optional<TSha1> digest = Sha1OfFile(copy, &p.Terminate);
-        if (digest && !stored.Matches(*digest)) {
-            const QFileInfo info(copy);
-            p.ErrorFiscalReport = quint16(n);
-            p.ErrorReportDate = DateFromReportPath(copy);
-            p.ErrorReportLength = info.exists() ? quint32(info.size()) : UnknownLength;
-            stoppedWith = ResultMismatch;
-            return std::nullopt;
-        }
+        if (digest && !stored.Matches(*digest))
+            return mismatch(n, copy);
         return digest;
     };
     const TDiskKeyResult key = ComputeDiskKey(ReportCopiesByNumber(p.DiskDir, from, to), p.FiscalReportStart,

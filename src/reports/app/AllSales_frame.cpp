@@ -177,7 +177,12 @@ void TframeAllSales::NextStep(const QString &folder)
         Button1->setEnabled(true);
         return;
     case TTotalReportBuilder::TStep::Done:
+        // Dalej stays disabled now: the step text must not ask for it.
+        lbMess->setText(u"Raport łączny jest gotowy. Możesz go wydrukować przyciskiem „Drukuj”."_s);
+        ShowReport();
+        return;
     case TTotalReportBuilder::TStep::Interrupted:
+        lbMess->setText(InterruptedText.toString());
         ShowReport();
         return;
     case TTotalReportBuilder::TStep::NoLabels:

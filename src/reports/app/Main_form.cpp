@@ -19,6 +19,7 @@
 #include "reports/app/SearchDetail_frame.h"
 #include "reports/app/ShowSale_frame.h"
 #include "reports/app/Wait_form.h"
+#include "reports/app/WelcomeText.h"
 #include "shared/ui/About_form.h"
 #include "shared/ui/HelpOpener.h"
 #include "shared/ui/Msg.h"
@@ -38,6 +39,7 @@ constexpr QSize ToolImageSize{24, 24};
 constexpr int AboutIconSize = 128;
 constexpr int PanelMargin = 2;
 constexpr int StatusPanelWidths[] = {200, 200, 50};
+constexpr int WelcomeMargin = 24;
 
 } // namespace
 
@@ -94,6 +96,13 @@ TformMain::TformMain(TScreenFactories factories, TParamsEnvironment env, QWidget
     auto *panLayout = new QVBoxLayout(panFrame);
     panLayout->setContentsMargins(PanelMargin, PanelMargin, PanelMargin, PanelMargin);
     setCentralWidget(panFrame);
+    lbWelcome = new QLabel(panFrame);
+    lbWelcome->setObjectName(u"lbWelcome"_s);
+    lbWelcome->setWordWrap(true);
+    lbWelcome->setAlignment(Qt::AlignCenter);
+    lbWelcome->setMargin(WelcomeMargin);
+    panLayout->addWidget(lbWelcome);
+    ShowWelcome();
 
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::ApplicationShortcut);
@@ -247,8 +256,15 @@ void TformMain::FreeAllSales()
     }
 }
 
+void TformMain::ShowWelcome()
+{
+    lbWelcome->setText(WelcomeText(FParams->ReportsDirectory(), FParams->DefaultReportsDirectory()));
+    lbWelcome->show();
+}
+
 void TformMain::ShowScreen(TReportScreen *screen, bool bevel)
 {
+    lbWelcome->hide();
     screen->show();
     if (bevel)
         panFrame->setFrameShape(QFrame::StyledPanel);
@@ -331,6 +347,7 @@ void TformMain::ScreenClosed()
 {
     fHelpContext = HelpNone;
     SetCaption({});
+    ShowWelcome();
 }
 
 void TformMain::acShowHelpExecute()

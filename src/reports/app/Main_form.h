@@ -68,12 +68,15 @@ private:
     void ShowScreen(TReportScreen *screen, bool bevel);
     void ScreenClosed();
     void SetCaption(const QString &heading);
+    // The welcome text in the empty client panel, brought up to date.
+    void ShowWelcome();
 
     std::unique_ptr<TDF_Params> FParams;
     TScreenFactories fFactories;
     TfrmPrintPreview *fPreview = nullptr;
     int fHelpContext = HelpNone;
     QFrame *panFrame;
+    QLabel *lbWelcome;
     QToolBar *ToolBar1;
     QPointer<TframeParams> FParamsFrame;
     QPointer<TReportScreen> FMonthReportFrame;

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,6 +119,11 @@ void TMediumSelector::InitSelector(bool rescan)
     QString folderError;
     if (rescan) {
         folderError = ReportsFolderError(FParams.ReportsDirectory());
+        // The folder nobody chose (a first start, before the archiver made it) is an archive
+        // without media yet, not a drive that went away.
+        if (!folderError.isEmpty() && !QFileInfo::exists(FParams.ReportsDirectory())
+            && FParams.ReportsDirectory() == FParams.DefaultReportsDirectory())
+            folderError.clear();
         FFiscalDev = folderError.isEmpty() ? TMediaCatalogue(FParams.ReportsDirectory(), Pump) : TMediaCatalogue();
         cbxFiscalDevice->clear();
         cbxFiscalDevice->addItems(FFiscalDev.Devices());

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "reports/app/ExportName.h"
 #include "reports/app/MediumSelector.h"
 #include "reports/app/ReportTabs.h"
 #include "reports/app/ScreenSupport.h"
@@ -36,6 +38,13 @@ constexpr int PumpEveryFiles = 10;
 constexpr int PumpEveryPrintPositions = 10;
 constexpr int ShortIndex = 0;
 constexpr int FullIndex = 1;
+
+// Where the last export of this run went: the next one is proposed there.
+QString &LastExportFolder()
+{
+    static QString folder;
+    return folder;
+}
 
 TSelectorSetup SelectorSetup()
 {
@@ -135,8 +144,8 @@ void TframeMonthReport::BuildControls()
 
 void TframeMonthReport::RestoreChoices()
 {
-    const QDate from = SettingDate(FParams.ReportFrom());
-    const QDate to = SettingDate(FParams.ReportTo());
+    const QDate from = FParams.ReportFrom();
+    const QDate to = FParams.ReportTo();
     if (from.isValid())
         dtpOd->setDate(from);
     if (to.isValid())
@@ -199,8 +208,8 @@ void TframeMonthReport::StoreChoices()
     FParams.SetReportCashReg(fSelector->DeviceText());
     FParams.SetReportDiskNo(fSelector->MediumText());
     FParams.SetReportMonth(cbxMonth->currentText());
-    FParams.SetReportFrom(SettingText(dtpOd->date()));
-    FParams.SetReportTo(SettingText(dtpDo->date()));
+    FParams.SetReportFrom(dtpOd->date());
+    FParams.SetReportTo(dtpDo->date());
     FParams.SetReportNewPage(chbNewPage->isChecked());
     FParams.WriteParams();
 }
@@ -212,14 +221,22 @@ TPeriodicRequest TframeMonthReport::ReadRequest() const
     r.DeviceText = fSelector->DeviceText();
     r.MediumText = fSelector->MediumText();
     r.MediumNumber = fSelector->MediumNumber();
-    r.Type = static_cast<TPeriodicType>(ReportType());
     r.Short = rbShort->isChecked();
-    r.Month = cbxMonth->currentText();
-    r.From = dtpOd->date();
-    r.To = dtpDo->date();
+    r.NoReportsOnMedium = cbxMonth->currentText().isEmpty();
     r.ReportEntries = fSelector->ReportList();
-    r.RepFromIndex = cbxRepFrom->currentIndex();
-    r.RepToIndex = cbxRepTo->currentIndex();
+    // The lists' positions become report numbers here, once.
+    const auto numberAt = [&r](int position) { return ScanEntryNumber(r.ReportEntries.value(position)).toInt(); };
+    switch (static_cast<TPeriodicType>(ReportType())) {
+    case TPeriodicType::Month:
+        r.Period = PeriodOfMonth(cbxMonth->currentText());
+        break;
+    case TPeriodicType::Dates:
+        r.Period = PeriodOfDates(dtpOd->date(), dtpDo->date());
+        break;
+    case TPeriodicType::Reports:
+        r.Period = PeriodOfReports(numberAt(cbxRepFrom->currentIndex()), numberAt(cbxRepTo->currentIndex()));
+        break;
+    }
     r.Labels = &fSelector->DiskList();
     r.Clock = fClock;
     return r;
@@ -228,7 +245,7 @@ TPeriodicRequest TframeMonthReport::ReadRequest() const
 void TframeMonthReport::BitBtn1Click()
 {
     TPeriodicRequest request = ReadRequest();
-    if (request.Month.isEmpty()) {
+    if (request.NoReportsOnMedium) {
         TMsg::Warning(BuildPeriodicReport(request).Message, this);
         return;
     }
@@ -263,8 +280,10 @@ void TframeMonthReport::BitBtn1Click()
     if (result.Status == TPeriodicStatus::MixedCurrencies)
         TMsg::Error(result.Message, this);
     ShowLines(tab, result.Lines);
-    if (result.Status == TPeriodicStatus::Built && !result.Interrupted)
+    if (result.Status == TPeriodicStatus::Built && !result.Interrupted) {
         fLastShown = ExportSourceOf(request, FParams.ReportsDirectory(), fromMedium);
+        fLastPeriod = PeriodOfRequest(request);
+    }
 }
 
 void TframeMonthReport::SetBuilding(bool building)
@@ -293,9 +312,11 @@ void TframeMonthReport::btnExportClick()
 {
     if (!fLastShown)
         return;
-    const QString name = u"%1_%2.csv"_s.arg(QString(fLastShown->Device).replace(u' ', u'_'),
-                                            fLastShown->Media.last().MediumText);
-    const QString path = ChooseExportFile(QDir::home().filePath(name));
+    const QString name = ExportFileName(fLastShown->Device, fLastShown->Media.last().MediumText, fLastPeriod);
+    const QString folder = LastExportFolder().isEmpty() || !QFileInfo(LastExportFolder()).isDir()
+        ? QDir::homePath()
+        : LastExportFolder();
+    const QString path = ChooseExportFile(QDir(folder).filePath(name));
     if (path.isEmpty())
         return;
     SetBuilding(true);
@@ -308,6 +329,7 @@ void TframeMonthReport::btnExportClick()
         return;
     }
     SaveWholeFile(path, ExportCsv(result.Rows));
+    LastExportFolder() = QFileInfo(path).absolutePath();
     TMsg::Info(u"Zapisano %1 (raportów dobowych: %2)."_s.arg(QDir::toNativeSeparators(path)).arg(result.Rows.size()),
                this);
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "reports/app/SelectorScreen.h"
+#include "reports/engine/PeriodicReportMedia.h"
 #include "reports/engine/ReportExport.h"
 
 class QButtonGroup;
@@ -31,7 +32,8 @@ public:
     void RadioButton3Click(int tag);
     void btnExportClick();      // "Eksport…": the CSV of the period last shown
 
-    // The save dialog of "Eksport…": the file chosen for the suggested one, empty when cancelled.
+    // The save dialog of "Eksport…": the file chosen for the suggested one (the period in its name,
+    // in the folder of the last export of this run, else the home folder), empty when cancelled.
     // Tests put a canned answer here.
     std::function<QString(const QString &suggested)> ChooseExportFile;
 
@@ -70,5 +72,6 @@ private:
     QPushButton *Button1;
     QPushButton *btnExport;
     std::optional<TExportPrinter> fLastShown;   // the reports of the period last shown
+    TReportPeriod fLastPeriod;                  // and that period, for the export's file name
     QProgressBar *pb;
 };

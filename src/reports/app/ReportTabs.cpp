@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QStyleOptionFocusRect>
 #include <QTextBlock>
 #include <QToolTip>
 
@@ -22,6 +23,7 @@ constexpr int CloseZone = 25;             // points with right - X below this cl
 constexpr int TextRightReserve = 22;      // the caption stops this far before the right edge
 constexpr int BackgroundLift = 2;         // the background ends this far above the bottom
 constexpr int ActiveShade = 30;
+constexpr int FocusInset = 2;             // the focus frame lies this far inside the active tab
 
 struct TTabOffsets
 {
@@ -147,6 +149,13 @@ void TReportTabBar::paintEvent(QPaintEvent *)
         const QRect r = tabRect(i);
         if (r.intersects(rect()))
             DrawReportTab(painter, i, r, i == currentIndex());
+    }
+    // The strip is a Tab stop (the arrow keys change the report): it shows where the focus is.
+    if (hasFocus() && currentIndex() >= 0) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = tabRect(currentIndex()).adjusted(FocusInset, FocusInset, -FocusInset, -FocusInset - BackgroundLift);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
 }
 

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QDate>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -197,14 +196,4 @@ void FillReportText(TReportMemo *memo, const QStringList &lines)
         if (text)
             text->appendPlainText(lines.mid(i, FillChunkLines).join(u'\n'));
     }
-}
-
-QDate SettingDate(const QString &text)
-{
-    return QDate::fromString(text, SettingDateFormat);
-}
-
-QString SettingText(const QDate &date)
-{
-    return date.toString(SettingDateFormat);
 }

@@ -8,7 +8,6 @@
 #include "reports/engine/BuilderTypes.h"
 
 class QAbstractButton;
-class QDate;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -75,8 +74,3 @@ void PrintReportLines(const QStringList &lines, bool blockMode, TfrmPrintPreview
 // Puts lines into a report text control; a long text goes in in parts with the window repainted
 // between them, so a report of a whole medium does not freeze it.
 void FillReportText(TReportMemo *memo, const QStringList &lines);
-
-// The date of a "dd-mm-yyyy" setting; an invalid date when the text is not one.
-QDate SettingDate(const QString &text);
-// A date as a "dd-mm-yyyy" setting.
-QString SettingText(const QDate &date);

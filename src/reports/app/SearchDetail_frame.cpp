@@ -33,7 +33,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int PumpEveryFiles = 10;
 constexpr int PumpEveryPrintPositions = 10;
 constexpr int ResultListWidth = 150;
 constexpr int ResultListRightMargin = 5;
@@ -146,6 +145,7 @@ void TframeSearchDetail::BuildControls()
     right->addWidget(CreateNewPageBox());
     right->addWidget(CreateShowButton(u"SearchDetail"_s));
     right->addWidget(CreatePrintButton());
+    right->addWidget(CreateStopButton());
     right->addStretch(1);
     top->addLayout(right);
     EndLayout();
@@ -160,8 +160,8 @@ void TframeSearchDetail::BuildControls()
 void TframeSearchDetail::RestoreCriteria()
 {
     // A stored date that is not one keeps the picker's date rather than failing the screen.
-    const QDate from = SettingDate(FParams.SearchFrom());
-    const QDate to = SettingDate(FParams.SearchTo());
+    const QDate from = FParams.SearchFrom();
+    const QDate to = FParams.SearchTo();
     if (from.isValid())
         dtpOd->setDate(from);
     if (to.isValid())
@@ -206,8 +206,8 @@ void TframeSearchDetail::StoreCriteria()
 {
     FParams.SetSearchCashReg(fSelector->DeviceText());
     FParams.SetSearchDiskNo(fSelector->MediumText());
-    FParams.SetSearchFrom(SettingText(dtpOd->date()));
-    FParams.SetSearchTo(SettingText(dtpDo->date()));
+    FParams.SetSearchFrom(dtpOd->date());
+    FParams.SetSearchTo(dtpDo->date());
     FParams.SetSearchNewPage(chbNewPage->isChecked());
     FParams.SetSearchPTU(edPTU->text());
     FParams.SetSearchStPTU(cbxPTU->currentText());
@@ -251,10 +251,9 @@ void TframeSearchDetail::BitBtn1Click()
     // With no medium (an empty archive) there is nothing to search.
     if (!fSelector->HasMedium())
         return;
-    TBusyScope busy(Body());
     QPointer<TReportTab> tab = TargetTab();
     SpeedButton1->setEnabled(true);
-    QListWidget *list = ResultList(tab);
+    QPointer<QListWidget> list = ResultList(tab);
     if (list) {
         const QSignalBlocker quiet(list);
         list->setVisible(chbParagon->isChecked());
@@ -273,16 +272,20 @@ void TframeSearchDetail::BitBtn1Click()
     r.WholeName = chbFullText->isChecked();
     r.Symbol = cbxPTU->currentText();
     r.Rate = edPTU->text();
-    r.From = dtpOd->date();
-    r.To = dtpDo->date();
+    r.Period = PeriodOfDates(dtpOd->date(), dtpDo->date());
     r.ShowReceipts = chbParagon->isChecked();
 
     TSearchOutput out;
     out.Title = FTitle;
     QString caption;
-    // What was written stays in the tab, also when a file cannot be read.
+    SetBuilding(true, {RadioGroup1, GroupBox3, chbParagon});
+    bool stopped = false;
+    // What was written stays in the tab, also when a file cannot be read or "Przerwij" was pressed.
     const auto show = qScopeGuard([&] {
+        SetBuilding(false, {RadioGroup1, GroupBox3, chbParagon});
         FTitle = out.Title;
+        if (stopped)
+            out.Result << QString() << InterruptedText.toString();
         if (!tab)
             return;
         if (out.FilesSearched > 0)
@@ -301,7 +304,6 @@ void TframeSearchDetail::BitBtn1Click()
             }
         }
     });
-    const bool never = false;
     // A result larger than a tab can show is dropped with a message, not shown in part.
     qint64 chars = 0;
     qsizetype counted = 0;
@@ -313,7 +315,7 @@ void TframeSearchDetail::BitBtn1Click()
             RequireScreenResultSize(chars);
         }
     };
-    caption = RunSalesSearch(r, out, ScreenProgress(nullptr, never, PumpEveryFiles), bounded);
+    caption = RunSalesSearch(r, out, StopProgress(stopped), bounded);
 }
 
 void TframeSearchDetail::ResultListClick(QListWidget *list)

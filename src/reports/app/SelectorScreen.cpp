@@ -1,6 +1,7 @@
 #include "reports/app/SelectorScreen.h"
 
 #include <QCheckBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -50,8 +51,55 @@ QCheckBox *TSelectorScreen::CreateNewPageBox()
     return chbNewPage;
 }
 
+QPushButton *TSelectorScreen::CreateStopButton()
+{
+    btnStop = new QPushButton(u"Przerwij"_s, Body());
+    btnStop->setObjectName(u"btnStop"_s);
+    btnStop->hide();
+    connect(btnStop, &QPushButton::clicked, this, [this] { fStopAsked = true; });
+    return btnStop;
+}
+
+void TSelectorScreen::SetBuilding(bool building, const QList<QWidget *> &inputs)
+{
+    QList<QWidget *> all{fSelector, BitBtn1, SpeedButton1, chbNewPage, pc};
+    all += inputs;
+    for (QWidget *w : std::as_const(all))
+        w->setEnabled(!building);
+    if (building)
+        return;
+    SpeedButton1->setEnabled(pc->count() > 0);
+    if (btnStop)
+        btnStop->hide();
+    if (pbBuild)
+        pbBuild->hide();
+}
+
+TProgressFn TSelectorScreen::StopProgress(bool &stopped)
+{
+    constexpr int PumpEveryFile = 1;
+    fStopAsked = false;
+    stopped = false;
+    const TProgressFn pump = StoppableProgress(pbBuild, fStopAsked, PumpEveryFile, [this] {
+        if (btnStop)
+            btnStop->show();
+    });
+    return [pump, &stopped](int done, int total) {
+        const bool go = pump(done, total);
+        if (!go)
+            stopped = true;
+        return go;
+    };
+}
+
 void TSelectorScreen::EndLayout()
 {
+    if (btnStop) {
+        pbBuild = new QProgressBar(Body());
+        pbBuild->setObjectName(u"pbBuild"_s);
+        pbBuild->hide();
+        fLayout->addWidget(pbBuild);
+    }
     pc = new TReportPageControl(Body());
     pc->setObjectName(u"pc"_s);
     fLayout->addWidget(pc, 1);

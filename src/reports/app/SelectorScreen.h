@@ -2,7 +2,10 @@
 
 #include "reports/app/ReportScreen.h"
 
+#include "reports/engine/BuilderTypes.h"
+
 class QCheckBox;
+class QProgressBar;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -37,8 +40,16 @@ protected:
     QPushButton *CreateShowButton(const QString &icon);
     QToolButton *CreatePrintButton();
     QCheckBox *CreateNewPageBox();
+    // "Przerwij" (btnStop), shown only while a build runs, and the bar (pbBuild) above the tabs.
+    QPushButton *CreateStopButton();
     // The report tabs at the bottom, and the handlers of "Pokaż", "Drukuj" and the tab strip.
     void EndLayout();
+    // While a build runs only "Przerwij" answers: the selector, the screen's own groups (inputs),
+    // its buttons and the tabs are disabled; after it they come back and the bar goes.
+    void SetBuilding(bool building, const QList<QWidget *> &inputs);
+    // The progress of a build that "Przerwij" can stop: the bar and the button show from the first
+    // file on, the window repaints after every file. stopped is set when the build was stopped.
+    TProgressFn StopProgress(bool &stopped);
     // Connects "Informacja o nośnikach" to the screen's handler and fills the selector.
     void StartSelector(const std::function<void()> &infoClick);
     // The selected medium's information in the target tab, in line mode ("Informacja o nośnikach").
@@ -53,5 +64,8 @@ protected:
     QPushButton *BitBtn1 = nullptr;
     QToolButton *SpeedButton1 = nullptr;
     QCheckBox *chbNewPage = nullptr;
+    QPushButton *btnStop = nullptr;
+    QProgressBar *pbBuild = nullptr;
+    bool fStopAsked = false;
     TReportPageControl *pc = nullptr;
 };

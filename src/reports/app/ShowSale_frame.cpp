@@ -25,7 +25,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int PumpEveryFiles = 10;
 constexpr int PumpEveryPrintPositions = 10;
 constexpr int RepFromTag = 0;
 constexpr int RepToTag = 1;
@@ -96,6 +95,7 @@ void TframeShowSale::BuildControls()
     actions->addWidget(CreateShowButton(u"SearchDetail"_s));
     actions->addWidget(CreatePrintButton());
     actions->addWidget(CreateNewPageBox());
+    actions->addWidget(CreateStopButton());
     actions->addStretch(1);
     top->addLayout(actions);
     top->addStretch(1);
@@ -181,19 +181,23 @@ void TframeShowSale::BitBtn1Click()
     request.ReceiptTo = cbxParTo->currentText();
     RequireScreenBrowseSize(SalesBrowseBytes(request));
 
-    TBusyScope busy(Body());
     QPointer<TReportTab> tab = pc->TargetTab(chbNewPage->isChecked(), SalesBrowseCaption(request));
     tab->SetTag(TagBlockMode);
-    SpeedButton1->setEnabled(true);
     tab->Text()->clear();
-    const bool never = false;
+    SetBuilding(true, {GroupBox3});
+    bool stopped = false;
     QStringList lines;
-    // A file that cannot be read ends the text; what was read before it is shown.
-    const auto show = qScopeGuard([&tab, &lines] {
-        if (tab)
+    // A file that cannot be read ends the text, and so does "Przerwij"; what was read before is shown.
+    const auto show = qScopeGuard([this, &tab, &lines, &stopped] {
+        SetBuilding(false, {GroupBox3});
+        if (stopped)
+            lines << QString() << InterruptedText.toString();
+        if (tab) {
+            SpeedButton1->setEnabled(true);
             FillReportText(tab->Text(), lines);
+        }
     });
-    BuildSalesBrowse(request, lines, ScreenProgress(nullptr, never, PumpEveryFiles));
+    BuildSalesBrowse(request, lines, StopProgress(stopped));
 }
 
 void TframeShowSale::SpeedButton4Click()

@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "shared/ui/Msg.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -20,6 +22,7 @@ TfrmWait::TfrmWait(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(ClientSize);
+    TMsg::GiveWayToMessages(*this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new QProgressBar(this);

@@ -7,6 +7,7 @@
 #include "reports/cli/CliPeriod.h"
 #include "reports/cli/CliSupport.h"
 #include "reports/engine/ChainSummary.h"
+#include "reports/engine/ExportForms.h"
 #include "reports/engine/MediaCatalogue.h"
 #include "reports/engine/ReportExport.h"
 #include "reports/engine/ReportFormat.h"
@@ -20,9 +21,6 @@ constexpr auto FormatOption = u"format";
 constexpr auto OutputOption = u"output";
 constexpr auto AllPrintersOption = u"all-printers";
 constexpr auto AllMediaOption = u"all-media";
-constexpr qsizetype MonthYearChars = 4;   // "2024\03"
-constexpr qsizetype MonthFrom = 5;
-constexpr qsizetype MonthChars = 2;
 
 QString Opt(const char16_t *name)
 {
@@ -63,9 +61,9 @@ QList<qsizetype> AllMedia(const TMediaCatalogue &media)
 
 // The period given, else the month of the latest reports of the media.
 TReportPeriod PeriodOrLatestMonth(const TCliParser &parser, const TMediaCatalogue &media,
-                                  const QList<qsizetype> &indexes, bool byReports = true)
+                                  const QList<qsizetype> &indexes, TPeriodChoices choices = TPeriodChoices::All)
 {
-    if (const std::optional<TReportPeriod> given = ReadPeriod(parser, byReports))
+    if (const std::optional<TReportPeriod> given = ReadPeriod(parser, choices))
         return *given;
     TReportPeriod period;
     period.Month = LatestMonth(media, indexes);
@@ -154,13 +152,13 @@ QString PeriodText(const TReportPeriod &p)
 {
     switch (p.Type) {
     case TPeriodicType::Month:
-        return u"Miesiąc: "_s + p.Month.mid(MonthFrom, MonthChars) + u'-' + p.Month.left(MonthYearChars);
+        return u"Miesiąc: "_s + PrintedMonth(p.Month);
     case TPeriodicType::Dates:
-        return u"Od "_s + DateText(std::min(p.From, p.To)) + u" do "_s + DateText(std::max(p.From, p.To));
+        return u"Od "_s + DateText(p.FirstDate()) + u" do "_s + DateText(p.LastDate());
     case TPeriodicType::Reports:
         break;
     }
-    return u"Nr rap.  Od %1 do %2"_s.arg(std::min(p.ReportFrom, p.ReportTo)).arg(std::max(p.ReportFrom, p.ReportTo));
+    return u"Nr rap.  Od %1 do %2"_s.arg(p.FirstReport()).arg(p.LastReport());
 }
 
 } // namespace
@@ -171,18 +169,21 @@ int RunExportCommand(TCliContext &context, const QStringList &args)
                       u"Eksport raportów dobowych dla księgowości: jeden wiersz na raport dobowy (stawki, sprzedaż i "
                       u"PTU każdej litery, łączne kwoty, paragony) w okresie jak w poleceniu periodic, dla jednej "
                       u"drukarki (--printer) albo wszystkich drukarek folderu raportów (--all-printers, każda po "
-                      u"wszystkich nośnikach okresu). CSV (domyślnie) otwiera się w arkuszu kalkulacyjnym "
-                      u"dwukrotnym kliknięciem; JSON zawiera też podsumowanie okresu wg walut jak raport okresowy."_s);
+                      u"wszystkich nośnikach okresu). CSV (domyślnie) otwiera się dwukrotnym kliknięciem w polskim arkuszu "
+                      u"kalkulacyjnym; XLSX to skoroszyt dla arkusza w dowolnym języku (kwoty jako liczby, daty jako "
+                      u"daty) z drugim arkuszem podsumowania okresu wg walut; JSON zawiera to samo podsumowanie."_s);
     AddMediumOptions(parser);
     parser.Add(Opt(AllPrintersOption), u"Wszystkie drukarki folderu raportów."_s);
     AddPeriodOptions(parser);
     parser.Add(Opt(AllMediaOption), u"Wszystkie nośniki okresu wybranej drukarki, nie tylko wybrany."_s);
-    parser.Add(Opt(FormatOption), u"Postać wyniku: csv (domyślnie) albo json."_s, u"postać"_s);
+    parser.Add(Opt(FormatOption), u"Postać wyniku: csv (domyślnie), xlsx albo json."_s, u"postać"_s);
     parser.Add(Opt(OutputOption), u"Zapisuje wynik do pliku (w całości albo wcale) zamiast na wyjście."_s, u"plik"_s);
     AddReportsDirOption(parser);
     if (!ParseCommandLine(context, parser, args))
         return ExitOk;
-    const QString format = ReadFormat(parser, {u"csv"_s, u"json"_s});
+    const QString format = ReadFormat(parser, {u"csv"_s, u"xlsx"_s, u"json"_s});
+    if (format == u"xlsx"_s && !parser.IsSet(Opt(OutputOption)) && context.OutIsTerminal())
+        throw TCliUsageError(u"Skoroszyt XLSX nie nadaje się do terminala; podaj plik opcją --output."_s);
     const bool allPrinters = parser.IsSet(Opt(AllPrintersOption));
     if (allPrinters && (parser.IsSet(u"printer"_s) || parser.IsSet(u"medium"_s)))
         throw TCliUsageError(u"Opcja --all-printers wyklucza --printer i --medium."_s);
@@ -196,7 +197,10 @@ int RunExportCommand(TCliContext &context, const QStringList &args)
     else
         printers << OnePrinter(context, parser, dir);
     const TExportResult result = ReadPrinters(context, printers);
-    Deliver(context, parser, format == u"json"_s ? ExportJson(result) : ExportCsv(result.Rows), result.Rows.size());
+    const TExportForm form = format == u"json"_s ? TExportForm::Json
+                           : format == u"xlsx"_s ? TExportForm::Xlsx
+                                                 : TExportForm::Csv;
+    Deliver(context, parser, ExportBytes(form, result), result.Rows.size());
     return ExitOk;
 }
 
@@ -207,7 +211,7 @@ int RunSummaryCommand(TCliContext &context, const QStringList &args)
                       u"nośniki, pierwszy i ostatni raport, liczba paragonów i sumy wg liter PTU, potem suma dla "
                       u"każdej waluty. Drukarka, której dane okresu są na dwóch nośnikach, jest czytana z obu. "
                       u"Bez --month i --from/--to: ostatni miesiąc w folderze raportów."_s);
-    AddPeriodOptions(parser, false);
+    AddPeriodOptions(parser, TPeriodChoices::MonthOrDates);
     parser.Add(Opt(FormatOption), u"Postać wyniku: text (domyślnie), csv albo json."_s, u"postać"_s);
     parser.Add(Opt(OutputOption), u"Zapisuje CSV albo JSON do pliku (w całości albo wcale)."_s, u"plik"_s);
     AddOutputOptions(parser);
@@ -222,7 +226,7 @@ int RunSummaryCommand(TCliContext &context, const QStringList &args)
     const QString dir = context.ReportsDirectory(parser);
     const TMediaCatalogue media(dir);
     RequireMedia(media, dir);
-    const TReportPeriod period = PeriodOrLatestMonth(parser, media, AllMedia(media), false);
+    const TReportPeriod period = PeriodOrLatestMonth(parser, media, AllMedia(media), TPeriodChoices::MonthOrDates);
     const TChainSummary summary = SummariseChain(ReadPrinters(context, EveryPrinter(media, period)).Rows);
     if (format == u"text"_s) {
         context.Emit(parser, ChainSummaryText(summary, PeriodText(period)), true, u"Zestawienie drukarek"_s);

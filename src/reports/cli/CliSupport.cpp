@@ -24,30 +24,6 @@ constexpr qsizetype OutputChunk = 64 * 1024;
 constexpr auto ReportsDirOption = u"reports-dir";
 constexpr auto PdfOption = u"pdf";
 
-QString OptionSyntax(const QCommandLineOption &option)
-{
-    QStringList names;
-    for (const QString &name : option.names())
-        names << (name.size() == 1 ? u"-"_s : u"--"_s) + name;
-    QString text = names.join(u", "_s);
-    if (!option.valueName().isEmpty())
-        text += u" <"_s + option.valueName() + u'>';
-    return text;
-}
-
-// Qt words its parse errors in English; the two it gives for options are said again in Polish.
-QString PolishParseError(const QCommandLineParser &parser)
-{
-    const QStringList unknown = parser.unknownOptionNames();
-    if (!unknown.isEmpty())
-        return u"Nieznana opcja: %1"_s.arg((unknown.first().size() == 1 ? u"-"_s : u"--"_s) + unknown.first());
-    static const QRegularExpression quoted(u"'([^']*)'"_s);
-    const QRegularExpressionMatch m = quoted.match(parser.errorText());
-    if (m.hasMatch())
-        return u"Brak wartości opcji %1"_s.arg(m.captured(1));
-    return u"Nieprawidłowy wiersz poleceń."_s;
-}
-
 } // namespace
 
 TCliParser::TCliParser(const QString &command, const QString &description)
@@ -109,14 +85,8 @@ std::pair<int, int> TCliParser::RangeValue(const QString &name) const
 QString TCliParser::HelpText() const
 {
     QString text = u"Użycie: %1 %2 [opcje]\n\n%3\n\nOpcje:\n"_s.arg(QString::fromUtf16(CliProgramName), fCommand,
-                                                                    fDescription);
-    for (const QCommandLineOption &option : fOptions) {
-        const QString syntax = OptionSyntax(option);
-        text += u"  "_s + syntax.leftJustified(HelpColumn - 2) +
-                (syntax.size() >= HelpColumn - 2 ? u"\n"_s + QString(HelpColumn, u' ') : QString()) +
-                option.description() + u'\n';
-    }
-    return text;
+                                                                    WrapText(fDescription));
+    return text + OptionsHelpText(fOptions, HelpColumn);
 }
 
 TCliProgress::TCliProgress(QIODevice &err, bool enabled, const QString &label)

@@ -13,11 +13,11 @@
 
 #include "reports/engine/BuilderTypes.h"
 #include "shared/AppError.h"
+#include "shared/CommandLine.h"
 #include "shared/TDF_Params_class.h"
 
-constexpr int ExitOk = 0;
+// ExitOk and ExitUsage are every program's (shared/CommandLine.h).
 constexpr int ExitError = 1;
-constexpr int ExitUsage = 2;
 constexpr int ExitNotIntact = 3;
 
 inline constexpr auto CliProgramName = u"lumeno-cli";
@@ -96,6 +96,7 @@ public:
     ~TCliContext();
 
     QIODevice &Err() { return fErr; }
+    bool OutIsTerminal() const { return fEnv.OutIsTerminal; }
     // A report printed while it is built shares the terminal with no progress bar.
     bool ShowProgress(bool streaming = false) const
     {

@@ -31,6 +31,9 @@ QString ProgramHelp()
                        QString::fromUtf16(CliProgramName));
     for (const TCliCommand &c : Commands)
         text += u"  "_s + c.Name.toString().leftJustified(SummaryColumn) + c.Summary.toString() + u'\n';
+    text += u"\nOpcje:\n"_s
+            u"  -h, --help    Pokazuje ten opis.\n"_s
+            u"  --version     Pokazuje wersję programu.\n"_s;
     text += u"\nOpis opcji polecenia: %1 <polecenie> --help\n"_s.arg(QString::fromUtf16(CliProgramName));
     return text;
 }
@@ -63,8 +66,17 @@ int RunLumenoCli(const QStringList &args, QIODevice &out, QIODevice &err, const 
         context.Flush();
         return ExitOk;
     }
+    if (args.first() == u"--version"_s) {
+        context.WriteText(ProgramVersionText(QString::fromUtf16(CliProgramName)) + u'\n');
+        context.Flush();
+        return ExitOk;
+    }
     const auto command = std::find_if(Commands.cbegin(), Commands.cend(),
                                       [&](const TCliCommand &c) { return c.Name == args.first(); });
+    if (command == Commands.cend() && args.first().startsWith(u'-')) {
+        WriteError(err, u"Nieznana opcja: %1 (opis: %2 --help)"_s.arg(args.first(), QString::fromUtf16(CliProgramName)));
+        return ExitUsage;
+    }
     if (command == Commands.cend()) {
         WriteError(err, u"Nieznane polecenie „%1”; lista poleceń: %2 --help"_s.arg(
                             args.first(), QString::fromUtf16(CliProgramName)));

@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 
 #include "reports/cli/LumenoCli.h"
-#include "reports/cli/TerminalIO.h"
+#include "shared/TerminalIO.h"
 
 namespace {
 

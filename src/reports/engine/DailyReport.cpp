@@ -50,7 +50,7 @@ QString Require(const TReportText &lines, qsizetype index)
     if (index < 0 || index >= lines.Count())
         throw TAppError(u"Niepełny raport dobowy w pliku %1: plik kończy się przed wierszem %2."_s
                             .arg(lines.FileName())
-                            .arg(index + 1));
+                            .arg(lines.LineNumber(index)));
     return lines.Line(index);
 }
 

@@ -19,7 +19,6 @@ constexpr int NoReportYet = 10000;
 const QDate LatestDate(9999, 12, 31);
 const QDate EarliestDate(2000, 1, 1);
 constexpr qsizetype MediumTextLength = 3;
-constexpr QChar MonthSeparator = u'\\';
 
 bool IsUpperLetter(QChar ch)
 {
@@ -144,11 +143,6 @@ TMediumContents ScanContents(const QString &mediumFolder, const TScanPump &pump)
     return c;
 }
 
-QString MonthText(int year, int month)
-{
-    return u"%1%2%3"_s.arg(year, 4, 10, QLatin1Char('0')).arg(MonthSeparator).arg(month, 2, 10, QLatin1Char('0'));
-}
-
 QStringList ListMediumMonths(const QString &mediumFolder, const TScanPump &pump)
 {
     QStringList months;
@@ -166,7 +160,7 @@ QStringList ListMediumMonths(const QString &mediumFolder, const TScanPump &pump)
             // Only months the report walk enters: "2024x" or "13" would name a month of nothing.
             if (ValidateArchiveName(year, TArchiveNameKind::YearFolder)
                 && ValidateArchiveName(month, TArchiveNameKind::MonthFolder))
-                months << year + MonthSeparator + month;
+                months << MonthText(year.toInt(), month.toInt());
             if (pump)
                 pump();
         }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include "reports/engine/ReportPeriod.h"
 #include "shared/ArchiveScan.h"
 #include "shared/Clock.h"
 
@@ -71,8 +72,6 @@ struct TMediumContents
 };
 TMediumContents ScanContents(const QString &mediumFolder, const TScanPump &pump = {});
 
-// The month list entry of a month: "2024\03" on every platform, as the screen shows it.
-QString MonthText(int year, int month);
 // The months a medium folder holds reports of (year folders, then month folders of each, by the
 // readers' patterns), sorted as text; empty without a folder.
 QStringList ListMediumMonths(const QString &mediumFolder, const TScanPump &pump = {});

@@ -211,7 +211,11 @@ TMediumVerifyResult VerifyMedium(const QString &mediumFolder, const QString &cas
     TRange scanned;
     ScanMedium(folder, entries, &scanned.From, &scanned.To, &scanned.DateFrom, &scanned.DateTo);
     const TRange range = StoredRange(scanned, labels, diskNumber);
-    const bool anyReport = range.From <= range.To && range.To > 0;
+    // The medium's own label is the one whose first line holds its number, whatever the file's
+    // name. Open and with no copy beside it, the medium was just started: nothing is missing yet.
+    const int own = labels.ixOfDisk(diskNumber);
+    out.NoReportsYet = entries.isEmpty() && own >= 0 && !labels.Items(own).IsClosed();
+    const bool anyReport = !out.NoReportsYet && range.From <= range.To && range.To > 0;
     if (anyReport) {
         out.ReportFrom = range.From;
         out.ReportTo = range.To;
@@ -244,14 +248,14 @@ TMediumVerifyResult VerifyMedium(const QString &mediumFolder, const QString &cas
         return (a.Report == 0 ? NoReportYet : a.Report) < (b.Report == 0 ? NoReportYet : b.Report);
     });
     verifier.CheckLabels();
-    const QString ownLabel = LabelFileName(diskNumber);
-    if (!QFileInfo::exists(folder + ownLabel))
-        out.Findings.append({TCopyFault::Missing, 0, folder + ownLabel});
+    if (own < 0) {
+        const QString named = folder + LabelFileName(diskNumber);
+        out.Findings.append({QFileInfo::exists(named) ? TCopyFault::NotOwnLabel : TCopyFault::Missing, 0, named});
+    }
     out.NoCopies = out.ReportsChecked == 0 && out.LabelsChecked == 0;
 
     out.KeyFile = KeyFilePath(folder, cashRegister, diskNumber);
-    const int ix = labels.ixOfDisk(diskNumber);
-    const bool closed = ix >= 0 && labels.Items(ix).IsClosed();
+    const bool closed = own >= 0 && labels.Items(own).IsClosed();
     if (!QFileInfo::exists(out.KeyFile)) {
         out.Key = closed ? TKeyState::Missing : TKeyState::NotSealed;
     } else {
@@ -276,6 +280,8 @@ QStringList MediumVerifyReport(const TMediumVerifyResult &r, const QString &medi
                                                                                  NumberText(r.ReportTo))
                      .arg(r.ReportsChecked)
                      .arg(r.LabelsChecked);
+    else if (r.NoReportsYet)
+        lines << u"Brak kopii raportów: nośnik dopiero rozpoczęty, etykiety: %1"_s.arg(r.LabelsChecked);
     else
         lines << u"Brak raportów na nośniku, etykiety: %1"_s.arg(r.LabelsChecked);
     lines << QString();
@@ -299,6 +305,10 @@ QStringList MediumVerifyReport(const TMediumVerifyResult &r, const QString &medi
             break;
         case TCopyFault::Unreadable:
             lines << u"Nie można odczytać kopii: %1, %2"_s.arg(what, where);
+            break;
+        case TCopyFault::NotOwnLabel:
+            lines << u"Brak etykiety nośnika: %1 nie ma w pierwszym wierszu numeru tego nośnika albo nie daje się "
+                     u"odczytać"_s.arg(where);
             break;
         }
     }
@@ -335,9 +345,14 @@ QStringList MediumVerifyReport(const TMediumVerifyResult &r, const QString &medi
     if (r.Interrupted)
         lines << InterruptedText.toString();
     lines << QString();
-    lines << (r.Intact() ? u"Wynik: nośnik nienaruszony."_s
-                         : u"Wynik: NOŚNIK NARUSZONY (problemy: %1)."_s.arg(
-                               r.Findings.size() + (r.Key == TKeyState::Matches || r.Key == TKeyState::NotSealed ? 0 : 1)
-                               + (r.NoCopies ? 1 : 0)));
+    if (!r.Intact()) {
+        const qsizetype keyProblem = r.Key == TKeyState::Matches || r.Key == TKeyState::NotSealed ? 0 : 1;
+        lines << u"Wynik: NOŚNIK NARUSZONY (problemy: %1)."_s.arg(r.Findings.size() + keyProblem
+                                                                   + (r.NoCopies ? 1 : 0));
+    } else if (r.NoReportsYet) {
+        lines << u"Wynik: nośnik nienaruszony, jeszcze bez kopii raportów."_s;
+    } else {
+        lines << u"Wynik: nośnik nienaruszony."_s;
+    }
     return lines;
 }

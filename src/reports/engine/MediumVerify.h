@@ -11,11 +11,13 @@ class TDiskLabelList;
 
 // What can be wrong with one stored copy (a report or a label) of a medium.
 enum class TCopyFault {
-    Missing,        // a report number of the stored range, or the medium's own label, has no copy
+    Missing,        // a report number of the stored range, or the medium's own label (the label whose
+                    // first line holds the medium's number), has no copy
     NoDigest,       // the copy has no digest file
     Altered,        // the digest file opens with the frame key but holds another digest
     BadDigestFile,  // the digest file is short, or does not open with the frame key
     Unreadable,     // the copy itself cannot be read
+    NotOwnLabel,    // no label starts with the medium's number, though a file has its label's name
 };
 
 struct TCopyFinding
@@ -46,6 +48,9 @@ struct TMediumVerifyResult
     // Every digest file read failed to open with the frame key: the key is not the archiver's.
     bool FrameKeySuspect = false;
     bool NoCopies = false;           // neither a report nor a label: nothing shows the medium is whole
+    // No report copy yet, and the medium's own label (found by its first line) says it is open:
+    // a medium just started, whole as far as it goes.
+    bool NoReportsYet = false;
     bool Interrupted = false;
 
     bool Intact() const;

@@ -117,7 +117,7 @@ TExportResult BuildReportExport(const QList<TExportPrinter> &printers, const TPr
                     return result;
                 }
                 ++done;
-                text.Load(path);
+                text.LoadTail(path);
                 const TRaportFiskalny report = RequireDailyReport(text);
                 TExportRow row = ReadRow(text, report);
                 row.Device = p.Device;
@@ -133,7 +133,7 @@ TExportResult BuildReportExport(const QList<TExportPrinter> &printers, const TPr
 
 TExportPrinter ExportSourceOf(const TPeriodicRequest &r, const QString &reportsDir, int fromMedium)
 {
-    const TReportPeriod period = PeriodOfRequest(r);
+    const TReportPeriod &period = r.Period;
     TExportPrinter printer{r.DeviceText, {}};
     for (int n = fromMedium > 0 ? fromMedium : r.MediumNumber; n <= r.MediumNumber; ++n) {
         const QString folder = n == r.MediumNumber

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "reports/engine/ProjectTypes.h"
 #include "reports/engine/ReportText.h"
 
 class TDiskLabelList;
@@ -42,17 +43,36 @@ struct TSearchFile
     const TDiskLabelList *Labels = nullptr;
 };
 
+// A copy as a search reads it: Header holds its daily report block (the whole text, or the lines
+// LoadTail would hold), Scan the printouts the search walks (every line, or only the printouts
+// a byte-level prefilter leaves, which give the same result).
+struct TSearchText
+{
+    const TReportText &Header;
+    const TReportText &Scan;
+};
+
 // period: "w okresie od dd-mm-yyyy do dd-mm-yyyy". An empty symbol or rate means none; with
 // byPrinterName the name is already in the printer name form.
+void SearchByName(const TSearchText &text, const QString &symbol, const QString &rate, const QString &name,
+                  const QString &period, bool byPrinterName, bool wholeName, const TSearchFile &file,
+                  TSearchOutput &out);
 void SearchByName(const TReportText &lines, const QString &symbol, const QString &rate, const QString &name,
                   const QString &period, bool byPrinterName, bool wholeName, const TSearchFile &file,
                   TSearchOutput &out);
 // period as for SearchByName.
+void SearchBySymbol(const TSearchText &text, const QString &symbol, const QString &period,
+                    const TSearchFile &file, TSearchOutput &out);
 void SearchBySymbol(const TReportText &lines, const QString &symbol, const QString &period,
                     const TSearchFile &file, TSearchOutput &out);
 // period: "od dd-mm-yyyy do dd-mm-yyyy".
+void SearchByRate(const TSearchText &text, const QString &rate, const QString &period,
+                  const TSearchFile &file, TSearchOutput &out);
 void SearchByRate(const TReportText &lines, const QString &rate, const QString &period,
                   const TSearchFile &file, TSearchOutput &out);
+
+// The letters whose rate in the report is the rate text (as typed; normalised here).
+QString LettersOfRate(const TRaportFiskalny &report, const QString &rate);
 
 // Whether one of the lines holds "Nr rap.", the mark of a report with a match.
 bool HoldsReportMark(const QStringList &lines);

@@ -7,12 +7,15 @@
 #include "reports/engine/Receipts.h"
 #include "reports/engine/ReportFormat.h"
 #include "reports/engine/ReportText.h"
+#include "reports/engine/SearchPrefilter.h"
 #include "shared/ArchiveScan.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
 constexpr qsizetype MinResultLines = 4;
+
 } // namespace
 
 QString SearchName(const QString &typed, bool byPrinterName)
@@ -42,21 +45,20 @@ QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const T
     };
     auto sortOnError = qScopeGuard(sortReceipts);
 
-    const QDate d1 = std::min(r.From, r.To), d2 = std::max(r.From, r.To);
-    QStringList files;
-    FindReportFiles(r.MediumFolder, files, d1, d2);
-    const QString shortPeriod = u"od "_s + DateText(d1) + u" do "_s + DateText(d2);
+    const QStringList files = ReportFilesInPeriod(r.MediumFolder, r.Period);
+    const QString shortPeriod = u"od "_s + DateText(r.Period.FirstDate()) + u" do "_s + DateText(r.Period.LastDate());
     const QString longPeriod = u"w okresie "_s + shortPeriod;
     const TSearchFile base{QString(), r.MediumText.toInt(), r.Labels};
     const QString name = SearchName(r.Name, r.ByPrinterName);
 
     QString caption;
-    TReportText text;
+    TSearchedCopy copy(r, name);
     const int total = static_cast<int>(files.size());
     for (int i = 0; i < total; ++i) {
         if (progress && !progress(i, total))
             break;
-        text.Load(files.at(i));
+        const TSearchText text = copy.Read(files.at(i));
+        const qsizetype receiptsBefore = out.Receipts.size();
         ++out.FilesSearched;
         TSearchFile file = base;
         file.Path = files.at(i);
@@ -79,7 +81,7 @@ QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const T
             break;
         }
         if (fileDone)
-            fileDone(file.Path, text, out);
+            fileDone(file.Path, out.Receipts.size() != receiptsBefore ? copy.Whole() : copy.Searched(), out);
     }
 
     sortOnError.dismiss();

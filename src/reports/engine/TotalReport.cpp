@@ -167,7 +167,11 @@ void TTotalReportBuilder::AddReports(const QString &folder, const TProgressFn &p
         const auto file = byNumber.constFind(r);
         if (file == byNumber.cend())
             throw TAppError(MissingReport(r));
-        text.Load(*file);
+        // The title lines stand at the top of the file: the first file is read whole for them.
+        if (fRepTitle.isEmpty())
+            text.Load(*file);
+        else
+            text.LoadTail(*file);
         if (fRepTitle.isEmpty()) {
             fRepTitle = TitleLines(text);
             if (fRepTitle.isEmpty())

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QGlyphRun>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -10,12 +11,24 @@
 
 #include "reports/render/ReportFont.h"
 #include "shared/AppError.h"
+#include "shared/CommandLine.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 constexpr int PdfResolution = 1200;
+
+// Every PDF the programs write says what it is, which program made it, and is PDF/A-1b (fonts
+// embedded, metadata as XMP), so that it may be kept with the fiscal records. The PDF's producer
+// and creation date are Qt's own entries.
+void DescribePdf(QPdfWriter &writer, const QString &title)
+{
+    writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
+    writer.setTitle(title.isEmpty() ? u"Raport"_s : title);
+    const QString program = QCoreApplication::applicationName();
+    writer.setCreator(ProgramVersionText(program.isEmpty() ? u"Lumeno"_s : program));
+}
 
 QPageSize PageSizeOf(QSize paper)
 {
@@ -164,8 +177,7 @@ void TPdfCanvas::BeginDoc()
 {
     fWriter = std::make_unique<QPdfWriter>(fOutput.Open());
     fWriter->setResolution(PdfResolution);
-    fWriter->setTitle(fTitle);
-    fWriter->setCreator(u"Lumeno"_s);
+    DescribePdf(*fWriter, fTitle);
     SetDevice(fWriter.get());
     try {
         TPainterCanvas::BeginDoc();
@@ -197,7 +209,7 @@ void PrintReportDocument(QPrinter &printer, const TReportDocument &doc, int from
         writer.setPageLayout(QPageLayout(printer.pageLayout().pageSize(), printer.pageLayout().orientation(),
                                          QMarginsF()));
         writer.setResolution(printer.resolution());
-        writer.setCreator(u"Lumeno"_s);
+        DescribePdf(writer, printer.docName());
         if (!PaintPages(writer, doc, from, to))
             throw TAppError(output.FailureText());
         output.Commit();

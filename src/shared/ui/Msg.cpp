@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QApplication>
 #include <QMessageBox>
 
 #include "shared/AppError.h"
@@ -17,9 +18,20 @@ THandler &Handler()
     return handler;
 }
 
+constexpr const char *GivesWay = "pelvaroGivesWayToMessages";
+
+void HidePassingWindows()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->property(GivesWay).toBool())
+            window->hide();
+    }
+}
+
 QMessageBox::StandardButton Show(TMsgKind kind, const QString &text, QWidget *parent,
                                  QMessageBox::StandardButtons buttons)
 {
+    HidePassingWindows();
     if (Handler())
         return Handler()(kind, text, buttons);
     const std::unique_ptr<QMessageBox> box = CreateBox(kind, text, parent, buttons);
@@ -29,6 +41,11 @@ QMessageBox::StandardButton Show(TMsgKind kind, const QString &text, QWidget *pa
 }
 
 } // namespace
+
+void GiveWayToMessages(QWidget &window)
+{
+    window.setProperty(GivesWay, true);
+}
 
 std::unique_ptr<QMessageBox> CreateBox(TMsgKind kind, const QString &text, QWidget *parent,
                                        QMessageBox::StandardButtons buttons)

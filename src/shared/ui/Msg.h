@@ -27,6 +27,10 @@ QMessageBox::StandardButton Confirm(const QString &text, QWidget *parent = nullp
 std::unique_ptr<QMessageBox> CreateBox(TMsgKind kind, const QString &text, QWidget *parent,
                                        QMessageBox::StandardButtons buttons);
 
+// Marks a passing window (a "Czekaj..." window) that gives way to any message box: it is hidden
+// before the box shows, so it cannot stay behind it or outlive the step that showed it.
+void GiveWayToMessages(QWidget &window);
+
 // The program's standard error display.
 void ShowError(const std::exception &e, QWidget *parent = nullptr);
 

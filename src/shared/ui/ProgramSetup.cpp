@@ -20,6 +20,7 @@ void SetupProgram(const TProgramSetup &setup)
     QGuiApplication::setDesktopFileName(setup.DesktopFile);
     SetApplicationTitle(setup.Title);
     InstallQtPolish();
+    InstallOwnPolish();
 }
 
 void SetApplicationTitle(const QString &title)

@@ -36,6 +36,43 @@ constexpr std::array ButtonTexts{
     TButtonText{QMessageBox::NoToAll, u"No to All", u"N&ie dla wszystkich"},
 };
 
+struct TOwnText
+{
+    const char *Context;
+    const char *English;
+    const char16_t *Polish;
+};
+
+// The output page of Qt's print dialog, renamed in Qt 6 after its Polish was made.
+constexpr const char *PrintOutput = "QPrintSettingsOutput";
+constexpr std::array OwnTexts{
+    TOwnText{PrintOutput, "Pages", u"Strony"},
+    TOwnText{PrintOutput, "Double Sided Printing", u"Drukowanie dwustronne"},
+    TOwnText{PrintOutput, "Off", u"Wyłączone"},
+    TOwnText{PrintOutput, "Long side binding", u"Łączenie wzdłuż dłuższej krawędzi"},
+    TOwnText{PrintOutput, "Short side binding", u"Łączenie wzdłuż krótszej krawędzi"},
+};
+
+// A handful of texts needs no translation file: the table above is the translation.
+class TOwnPolish final : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (context == nullptr || sourceText == nullptr)
+            return {};
+        for (const TOwnText &text : OwnTexts) {
+            if (qstrcmp(context, text.Context) == 0 && qstrcmp(sourceText, text.English) == 0)
+                return QString::fromUtf16(text.Polish);
+        }
+        return {};
+    }
+};
+
 } // namespace
 
 QStringList QtTranslationFolders()
@@ -53,6 +90,13 @@ QTranslator *InstallQtPolish(const QStringList &folders)
     }
     delete translator;
     return nullptr;
+}
+
+QTranslator *InstallOwnPolish()
+{
+    auto *translator = new TOwnPolish(QCoreApplication::instance());
+    QCoreApplication::installTranslator(translator);
+    return translator;
 }
 
 void PolishStandardButtons(QMessageBox &box)

@@ -15,6 +15,10 @@ QStringList QtTranslationFolders();
 // program then goes on with the explicit Polish button texts of PolishStandardButtons.
 QTranslator *InstallQtPolish(const QStringList &folders = QtTranslationFolders());
 
+// Installs our own Polish for the texts of Qt's print dialog that Qt's Polish lacks ("Double Sided
+// Printing", "Long side binding"...). Installed after Qt's, it is asked first. Owned by the application.
+QTranslator *InstallOwnPolish();
+
 // Gives every standard button of the box that still reads in English (no Polish translation of
 // Qt's texts was found) its Polish text.
 void PolishStandardButtons(QMessageBox &box);

@@ -1,20 +1,13 @@
 #include <cstdio>
 #include <memory>
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSaveFile>
 
-#if defined(Q_OS_UNIX)
-#include <unistd.h>
-#else
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#endif
-
 #include "shared/AppError.h"
+#include "shared/CommandLine.h"
 #include "shared/TDF_Params_class.h"
+#include "shared/TerminalIO.h"
 #include "tervio-sim/PrinterExchange.h"
 #include "tervio-sim/PrinterFrames.h"
 #include "tervio-sim/PrinterPort.h"
@@ -33,20 +26,20 @@ constexpr int DefaultWaitSeconds = 30;
 constexpr int ProgressSteps = 10;
 constexpr int MillisecondsPerSecond = 1000;
 
-std::unique_ptr<IPrinterPort> OpenPort(const QCommandLineParser &parser)
+std::unique_ptr<IPrinterPort> OpenPort(const TProgramCommandLine &parser)
 {
-    if (!parser.isSet(u"pty"_s))
-        return std::make_unique<TSerialPrinterPort>(parser.positionalArguments().constFirst());
+    if (!parser.IsSet(u"pty"_s))
+        return std::make_unique<TSerialPrinterPort>(parser.Arguments().constFirst());
     auto pty = std::make_unique<TPtyPrinterPort>();
-    QSaveFile file(parser.value(u"pty"_s));
+    QSaveFile file(parser.Value(u"pty"_s));
     if (!file.open(QIODevice::WriteOnly) || file.write(pty->SlavePath().toLocal8Bit() + '\n') < 0 || !file.commit())
-        throw TAppError(u"Nie można zapisać ścieżki pseudoterminala do %1"_s.arg(parser.value(u"pty"_s)));
+        throw TAppError(u"Nie można zapisać ścieżki pseudoterminala do %1"_s.arg(parser.Value(u"pty"_s)));
     return pty;
 }
 
 int Fail(int code, const QString &message)
 {
-    std::fprintf(stderr, "\ntervio-sim: %s\n", qPrintable(message));
+    WriteStderr(u"\ntervio-sim: "_s + message + u'\n');
     return code;
 }
 
@@ -70,57 +63,61 @@ qint64 ByteCount(const QString &text, bool &ok)
 
 int main(int argc, char *argv[])
 {
+    PrepareConsole();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"tervio-sim"_s);
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
+    TProgramCommandLine parser(
+        u"tervio-sim"_s,
         u"Wirtualna drukarka Tervio 38KX: wysyła do archiwizatora kopie wydruków kolejnych dni, etykietę "
-        u"nośnika i klucz nośnika, sprawdzając każdą odpowiedź."_s);
-    parser.addHelpOption();
-    parser.addPositionalArgument(u"port"_s, u"Ścieżka portu szeregowego (np. /dev/pts/3, /dev/ttyUSB0)."_s);
-    parser.addOptions({
+        u"nośnika i klucz nośnika, sprawdzając każdą odpowiedź. Kod wyjścia: 0 sesja zgodna, 1 rozbieżność "
+        u"z odpowiedziami archiwizatora, 2 błąd (port, plik, wiersz poleceń)."_s);
+    parser.AddArgument(u"port"_s, u"Ścieżka portu szeregowego (np. /dev/pts/3, /dev/ttyUSB0)."_s);
+    const QList<QCommandLineOption> optionList{
         {u"days"_s, u"Liczba dni (domyślnie 3)."_s, u"n"_s},
         {u"first-report"_s, u"Numer pierwszego raportu dobowego (domyślnie 1)."_s, u"n"_s},
-        {u"first-date"_s, u"Data pierwszego raportu, rrrr-mm-dd (domyślnie tyle dni przed dziś)."_s, u"date"_s},
-        {u"printer"_s, u"Numer unikatowy drukarki (domyślnie \"TRV 00012345\")."_s, u"number"_s},
+        {u"first-date"_s, u"Data pierwszego raportu, RRRR-MM-DD (domyślnie tyle dni przed dziś)."_s, u"data"_s},
+        {u"printer"_s, u"Numer unikatowy drukarki (domyślnie \"TRV 00012345\")."_s, u"numer"_s},
         {u"nip"_s, u"NIP użytkownika drukarki."_s, u"nip"_s},
         {u"medium"_s, u"Numer nośnika (domyślnie 1)."_s, u"n"_s},
         {u"fresh"_s, u"Rozpocznij istniejący nośnik od nowa."_s},
         {u"seed"_s, u"Ziarno generatora wydruków (domyślnie 1)."_s, u"n"_s},
         {u"receipts"_s, u"Liczba paragonów dziennie (domyślnie 20)."_s, u"n"_s},
-        {u"day-bytes"_s, u"Najmniejszy rozmiar kopii dnia, np. 300K, 200M."_s, u"size"_s},
+        {u"day-bytes"_s, u"Najmniejszy rozmiar kopii dnia, np. 300K, 200M."_s, u"rozmiar"_s},
         {u"part-send-every"_s, u"Co n-ty dzień wysyłany w trybie częściowym (domyślnie 0: żaden)."_s, u"n"_s},
         {u"leftovers"_s, u"Zostaw przerwane kopie (numer 9999 i tryb częściowy) do usunięcia przy kluczu."_s},
         {u"keep-open"_s, u"Nie zamykaj nośnika (bez etykiety zamknięcia i klucza)."_s},
         {u"no-label"_s, u"Nie wysyłaj etykiety nośnika."_s},
         {u"no-verify"_s, u"Nie sprawdzaj skrótów zapisanych plików poleceniem 0x0007."_s},
-        {u"speed"_s, u"Przełącz łącze na prędkość o tym indeksie (0-5) przed sesją."_s, u"index"_s},
+        {u"speed"_s, u"Przełącz łącze na prędkość o tym indeksie (0-5) przed sesją."_s, u"indeks"_s},
         {u"card"_s, u"Folder, w którym drukarka zachowuje własną kopię nośnika."_s, u"folder"_s},
-        {u"frame-key"_s, u"Klucz szyfru ramek; domyślnie z ustawień (PELVARO_SETTINGS)."_s, u"key"_s},
+        {u"frame-key"_s, u"Klucz szyfru ramek; domyślnie z ustawień (PELVARO_SETTINGS)."_s, u"klucz"_s},
         {u"timeout"_s, u"Czas oczekiwania na odpowiedź w ms (domyślnie 3000)."_s, u"ms"_s},
         {u"pty"_s,
          u"Zamiast portu utwórz pseudoterminal, zapisz ścieżkę jego drugiego końca (dla archiwizatora) do "
          u"pliku i czekaj, aż archiwizator odpowie."_s,
-         u"file"_s},
+         u"plik"_s},
         {u"wait"_s, u"Ile sekund czekać na archiwizator z opcją --pty (domyślnie 30)."_s, u"s"_s},
         {u"probe"_s,
          u"Zamiast sesji sprawdź przypadki brzegowe łącza (świeżo uruchomiony archiwizator; nośnik z opcji "
          u"--medium) i wypisz każdą rozbieżność."_s},
         {u"quiet"_s, u"Bez wiersza postępu."_s},
-    });
-    parser.process(app);
-    const bool ownPty = parser.isSet(u"pty"_s);
-    if (parser.positionalArguments().size() != (ownPty ? 0 : 1))
-        return Fail(ExitFailure, u"Podaj jedną ścieżkę portu szeregowego albo opcję --pty."_s);
+    };
+    for (const QCommandLineOption &option : optionList)
+        parser.Add(option);
+    if (const std::optional<int> status = parser.Process(QCoreApplication::arguments()))
+        return *status;
+    const bool ownPty = parser.IsSet(u"pty"_s);
+    if (parser.Arguments().size() != (ownPty ? 0 : 1))
+        return parser.UsageError(u"Podaj jedną ścieżkę portu szeregowego albo opcję --pty."_s);
 
     TSessionOptions options;
     bool ok = true;
     const auto number = [&](const QString &name, int fallback, int low) {
-        if (!parser.isSet(name))
+        if (!parser.IsSet(name))
             return fallback;
         bool good = false;
-        const int value = parser.value(name).toInt(&good);
+        const int value = parser.Value(name).toInt(&good);
         if (!good || value < low)
             ok = false;
         return value;
@@ -136,35 +133,35 @@ int main(int argc, char *argv[])
         options.ConnectTimeoutMs = number(u"wait"_s, DefaultWaitSeconds, 1) * MillisecondsPerSecond;
     if (!ok)
         return Fail(ExitFailure, u"Nieprawidłowa wartość liczbowa opcji."_s);
-    if (parser.isSet(u"seed"_s)) {
-        options.Seed = parser.value(u"seed"_s).toULongLong(&ok);
+    if (parser.IsSet(u"seed"_s)) {
+        options.Seed = parser.Value(u"seed"_s).toULongLong(&ok);
         if (!ok)
-            return Fail(ExitFailure, u"Nieprawidłowe ziarno: %1"_s.arg(parser.value(u"seed"_s)));
+            return Fail(ExitFailure, u"Nieprawidłowe ziarno: %1"_s.arg(parser.Value(u"seed"_s)));
     }
-    if (parser.isSet(u"day-bytes"_s)) {
-        options.DayBytes = ByteCount(parser.value(u"day-bytes"_s), ok);
+    if (parser.IsSet(u"day-bytes"_s)) {
+        options.DayBytes = ByteCount(parser.Value(u"day-bytes"_s), ok);
         if (!ok)
-            return Fail(ExitFailure, u"Nieprawidłowy rozmiar: %1"_s.arg(parser.value(u"day-bytes"_s)));
+            return Fail(ExitFailure, u"Nieprawidłowy rozmiar: %1"_s.arg(parser.Value(u"day-bytes"_s)));
     }
     options.FirstDate = QDate::currentDate().addDays(-options.Days);
-    if (parser.isSet(u"first-date"_s)) {
-        options.FirstDate = QDate::fromString(parser.value(u"first-date"_s), Qt::ISODate);
+    if (parser.IsSet(u"first-date"_s)) {
+        options.FirstDate = QDate::fromString(parser.Value(u"first-date"_s), Qt::ISODate);
         if (!options.FirstDate.isValid())
-            return Fail(ExitFailure, u"Nieprawidłowa data: %1"_s.arg(parser.value(u"first-date"_s)));
+            return Fail(ExitFailure, u"Nieprawidłowa data: %1"_s.arg(parser.Value(u"first-date"_s)));
     }
-    if (parser.isSet(u"printer"_s))
-        options.CashRegister = parser.value(u"printer"_s);
-    if (parser.isSet(u"nip"_s))
-        options.Nip = parser.value(u"nip"_s);
-    options.Fresh = parser.isSet(u"fresh"_s);
-    options.Leftovers = parser.isSet(u"leftovers"_s);
-    options.CloseMedium = !parser.isSet(u"keep-open"_s);
-    options.Label = !parser.isSet(u"no-label"_s);
-    options.Verify = !parser.isSet(u"no-verify"_s);
-    options.CardFolder = parser.value(u"card"_s);
+    if (parser.IsSet(u"printer"_s))
+        options.CashRegister = parser.Value(u"printer"_s);
+    if (parser.IsSet(u"nip"_s))
+        options.Nip = parser.Value(u"nip"_s);
+    options.Fresh = parser.IsSet(u"fresh"_s);
+    options.Leftovers = parser.IsSet(u"leftovers"_s);
+    options.CloseMedium = !parser.IsSet(u"keep-open"_s);
+    options.Label = !parser.IsSet(u"no-label"_s);
+    options.Verify = !parser.IsSet(u"no-verify"_s);
+    options.CardFolder = parser.Value(u"card"_s);
 
-    if (parser.isSet(u"frame-key"_s)) {
-        options.FrameKey = parser.value(u"frame-key"_s).toLatin1();
+    if (parser.IsSet(u"frame-key"_s)) {
+        options.FrameKey = parser.Value(u"frame-key"_s).toLatin1();
     } else {
         const TDF_Params params(false);
         options.FrameKey = params.FrameKey();
@@ -172,15 +169,15 @@ int main(int argc, char *argv[])
             return Fail(ExitFailure, params.FrameKeyError());
     }
 
-    const bool quiet = parser.isSet(u"quiet"_s);
+    const bool quiet = parser.IsSet(u"quiet"_s);
     // On a terminal the progress line rewrites itself; in a log it is a line every tenth of the way.
-    const bool terminal = ::isatty(::fileno(stderr)) != 0;
+    const bool terminal = IsTerminal(stderr);
     try {
         const std::unique_ptr<IPrinterPort> port = OpenPort(parser);
-        if (parser.isSet(u"probe"_s)) {
+        if (parser.IsSet(u"probe"_s)) {
             const QStringList findings = RunProtocolProbe(*port, options);
             for (const QString &finding : findings)
-                std::printf("Rozbieżność: %s\n", qPrintable(finding));
+                std::printf("Rozbieżność: %s\n", finding.toUtf8().constData());
             std::printf("Sonda łącza: %lld rozbieżności\n", static_cast<long long>(findings.size()));
             return findings.isEmpty() ? 0 : ExitMismatch;
         }

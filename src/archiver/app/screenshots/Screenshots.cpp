@@ -19,6 +19,7 @@
 #include "archiver/app/ArchOptions_form.h"
 #include "archiver/app/CopyCard_form.h"
 #include "archiver/app/CopyDisk_form.h"
+#include "archiver/app/FirstStart_form.h"
 #include "archiver/app/SarvikVersion.h"
 #include "archiver/app/Status_form.h"
 #include "archiver/app/TrayIcons.h"
@@ -104,6 +105,14 @@ int main(int argc, char **argv)
 
     TDF_Params params(true, {[ini] { return std::make_unique<QSettings>(ini, QSettings::IniFormat); }, nullptr, {}});
     params.SetComPortError(u"COM3 nie istnieje."_s);
+
+    // Before the key is set: what a first start asks for.
+    TfrmFirstStart firstStart(params, {[ini] { return std::make_unique<QSettings>(ini, QSettings::IniFormat); }, nullptr, {}});
+    Save(firstStart, u"first-start"_s);
+    {
+        QSettings settings(ini, QSettings::IniFormat);
+        settings.setValue(u"Options/Frame key"_s, u"0123456789ABCDEF"_s);   // a demo key, no secret
+    }
 
     TfrmOptions options(params);
     options.Fill();

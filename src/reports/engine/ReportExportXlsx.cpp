@@ -1,0 +1,290 @@
+#include "reports/engine/ReportExportXlsx.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#ifdef PELVARO_HAVE_XLSXWRITER
+#include <xlsxwriter.h>
+#endif
+
+#include "shared/AppError.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+#ifndef PELVARO_HAVE_XLSXWRITER
+
+bool XlsxExportAvailable()
+{
+    return false;
+}
+
+QByteArray ExportXlsx(const TExportResult &)
+{
+    throw TAppError(u"Ta wersja programu nie zapisuje skoroszytów XLSX; wybierz CSV albo JSON."_s);
+}
+
+#else
+
+namespace {
+
+constexpr double Hundred = 100.0;
+constexpr double RateHundred = 10000.0;   // rates are hundredths of a percent
+constexpr double ColumnWidth = 12;      // characters
+constexpr double HeaderPadding = 2;
+constexpr auto AmountFormat = "#,##0.00";
+constexpr auto RateFormat = "0.00%";
+constexpr auto DateFormat = "yyyy-mm-dd";
+constexpr auto OverflowText = u"PRZEPEŁNIENIE";
+
+// Any failed call of the library ends the workbook; the message never shows its English text.
+void Check(lxw_error error)
+{
+    if (error != LXW_NO_ERROR)
+        throw TAppError(u"Nie można utworzyć skoroszytu XLSX."_s);
+}
+
+// One sheet filled row by row, cell by cell, in the workbook's formats.
+class TSheet
+{
+public:
+    struct TFormats
+    {
+        lxw_format *Header = nullptr;
+        lxw_format *Amount = nullptr;
+        lxw_format *Rate = nullptr;
+        lxw_format *Date = nullptr;
+    };
+
+    TSheet(lxw_workbook *book, const QString &name, const TFormats &formats)
+        : fSheet(workbook_add_worksheet(book, name.toUtf8().constData())), fFormats(formats)
+    {
+        if (fSheet == nullptr)
+            Check(LXW_ERROR_MEMORY_MALLOC_FAILED);
+    }
+
+    void Header(const QStringList &names)
+    {
+        for (const QString &name : names)
+            Check(worksheet_write_string(fSheet, 0, Next(), name.toUtf8().constData(), fFormats.Header));
+        // The header stays in view; each column wide enough for its name.
+        worksheet_freeze_panes(fSheet, 1, 0);
+        for (qsizetype c = 0; c < names.size(); ++c) {
+            const double width = std::max(ColumnWidth, double(names.at(c).size()) + HeaderPadding);
+            Check(worksheet_set_column(fSheet, lxw_col_t(c), lxw_col_t(c), width, nullptr));
+        }
+        NewRow();
+    }
+
+    void NewRow()
+    {
+        ++fRow;
+        fCol = 0;
+    }
+
+    void Text(const QString &text)
+    {
+        const lxw_col_t col = Next();
+        if (!text.isEmpty())
+            Check(worksheet_write_string(fSheet, fRow, col, text.toUtf8().constData(), nullptr));
+    }
+
+    void Number(double value) { Check(worksheet_write_number(fSheet, fRow, Next(), value, nullptr)); }
+
+    void Amount(qint64 amount)
+    {
+        if (amount == AmountOverflow)
+            Text(QString::fromUtf16(OverflowText));
+        else
+            Check(worksheet_write_number(fSheet, fRow, Next(), double(amount) / Hundred, fFormats.Amount));
+    }
+
+    void Blank() { Next(); }
+
+    // A percentage as a number; "SP.ZW.PTU" and "-" as the report prints them.
+    void Rate(qint64 rate)
+    {
+        if (IsTaxedRate(rate))
+            Check(worksheet_write_number(fSheet, fRow, Next(), double(rate) / RateHundred, fFormats.Rate));
+        else
+            Text(RateText(rate));
+    }
+
+    void Date(const QDate &date)
+    {
+        if (!date.isValid()) {
+            Blank();
+            return;
+        }
+        lxw_datetime when{date.year(), date.month(), date.day(), 0, 0, 0.0};
+        Check(worksheet_write_datetime(fSheet, fRow, Next(), &when, fFormats.Date));
+    }
+
+private:
+    lxw_col_t Next() { return fCol++; }
+
+    lxw_worksheet *fSheet;
+    TFormats fFormats;
+    lxw_row_t fRow = 0;
+    lxw_col_t fCol = 0;
+};
+
+QStringList RowHeader()
+{
+    QStringList h{u"Drukarka"_s, u"Nośnik"_s, u"Raport"_s, u"Data"_s, u"Waluta"_s};
+    for (int l = 0; l < PtuLetters; ++l)
+        h << u"Stawka "_s + PtuLetter(l) << u"Sprzedaż "_s + PtuLetter(l) << u"PTU "_s + PtuLetter(l);
+    h << u"Łączna kwota PTU"_s << u"Łączna należność"_s << u"Paragony"_s << u"Anulowane paragony"_s
+      << u"Kwota anulowanych"_s << u"Zerowanie RAM"_s;
+    return h;
+}
+
+QStringList SummaryHeader()
+{
+    QStringList h{u"Drukarka"_s, u"Nośniki"_s, u"Waluta"_s, u"Od"_s, u"Do"_s, u"Raport od"_s, u"Raport do"_s};
+    for (const QString &part : {u"Sprzedaż opodatkowana "_s, u"Sprzedaż zwolniona "_s, u"PTU "_s}) {
+        for (int l = 0; l < PtuLetters; ++l)
+            h << part + PtuLetter(l);
+    }
+    h << u"Łączna kwota PTU"_s << u"Łączna należność"_s << u"Paragony"_s << u"Anulowane paragony"_s
+      << u"Kwota anulowanych"_s << u"Zerowania RAM"_s;
+    return h;
+}
+
+void WriteRows(TSheet &sheet, const QList<TExportRow> &rows)
+{
+    sheet.Header(RowHeader());
+    for (const TExportRow &r : rows) {
+        sheet.Text(r.Device);
+        sheet.Text(r.MediumText);
+        sheet.Number(r.Report);
+        sheet.Date(r.Date);
+        sheet.Text(r.Currency);
+        for (int l = 0; l < PtuLetters; ++l) {
+            sheet.Rate(r.Rates[l]);
+            sheet.Amount(r.Sales[l]);
+            if (IsTaxedRate(r.Rates[l]))
+                sheet.Amount(r.Tax[l]);
+            else
+                sheet.Blank();
+        }
+        sheet.Amount(r.TaxTotal);
+        sheet.Amount(r.Due);
+        sheet.Number(double(r.Receipts));
+        sheet.Number(r.Cancelled);
+        sheet.Amount(r.CancelledValue);
+        sheet.Number(r.RamCleared ? 1 : 0);
+        sheet.NewRow();
+    }
+}
+
+void WriteSummaries(TSheet &sheet, const QList<TExportSummary> &summaries)
+{
+    sheet.Header(SummaryHeader());
+    for (const TExportSummary &s : summaries) {
+        const TReportSums &sums = s.Sums;
+        sheet.Text(s.Device);
+        sheet.Text(s.Media.join(u", "_s));
+        sheet.Text(sums.Waluta);
+        sheet.Date(sums.RepFromDate);
+        sheet.Date(sums.RepToDate);
+        sheet.Number(sums.RepFromWal);
+        sheet.Number(sums.RepToWal);
+        for (int l = 0; l < PtuLetters; ++l)
+            sheet.Amount(sums.PTUSums[TaxedRow][l].Netto);
+        for (int l = 0; l < PtuLetters; ++l)
+            sheet.Amount(sums.PTUSums[UntaxedRow][l].Netto);
+        for (int l = 0; l < PtuLetters; ++l)
+            sheet.Amount(sums.PTUSums[TaxedRow][l].PTU);
+        sheet.Amount(sums.PTUSum);
+        sheet.Amount(sums.ReportSum);
+        sheet.Number(double(sums.ParLicba));
+        sheet.Number(sums.ParAnulLb);
+        sheet.Amount(sums.ParAnulWar);
+        sheet.Number(sums.ZerRAM);
+        sheet.NewRow();
+    }
+}
+
+// The library writes to a named file only; the workbook is made in a folder of its own and read
+// back, so that the caller writes the target whole or not at all.
+class TWorkbookFile
+{
+public:
+    TWorkbookFile()
+    {
+        if (!fDir.isValid())
+            throw TAppError(u"Nie można utworzyć folderu tymczasowego dla skoroszytu XLSX."_s);
+        fTmp = QDir::toNativeSeparators(fDir.path()).toLocal8Bit();
+        lxw_workbook_options options{};
+        options.tmpdir = fTmp.data();
+        fBook = workbook_new_opt(QFile::encodeName(Path()).constData(), &options);
+        if (fBook == nullptr)
+            throw TAppError(u"Nie można utworzyć skoroszytu XLSX."_s);
+    }
+    ~TWorkbookFile()
+    {
+        if (fBook != nullptr)
+            workbook_close(fBook);
+    }
+    TWorkbookFile(const TWorkbookFile &) = delete;
+    TWorkbookFile &operator=(const TWorkbookFile &) = delete;
+
+    lxw_workbook *Book() { return fBook; }
+
+    QByteArray Close()
+    {
+        Check(workbook_close(std::exchange(fBook, nullptr)));
+        QFile file(Path());
+        if (!file.open(QIODevice::ReadOnly))
+            throw TAppError(u"Nie można utworzyć skoroszytu XLSX."_s);
+        return file.readAll();
+    }
+
+private:
+    QString Path() const { return fDir.filePath(u"eksport.xlsx"_s); }
+
+    QTemporaryDir fDir;
+    QByteArray fTmp;
+    lxw_workbook *fBook = nullptr;
+};
+
+} // namespace
+
+bool XlsxExportAvailable()
+{
+    return true;
+}
+
+QByteArray ExportXlsx(const TExportResult &result)
+{
+    TWorkbookFile file;
+    lxw_workbook *book = file.Book();
+    TSheet::TFormats formats;
+    formats.Header = workbook_add_format(book);
+    format_set_bold(formats.Header);
+    formats.Amount = workbook_add_format(book);
+    format_set_num_format(formats.Amount, AmountFormat);
+    formats.Rate = workbook_add_format(book);
+    format_set_num_format(formats.Rate, RateFormat);
+    formats.Date = workbook_add_format(book);
+    format_set_num_format(formats.Date, DateFormat);
+
+    QByteArray title = u"Raporty dobowe drukarek fiskalnych"_s.toUtf8();
+    QByteArray producer("Pelvaro");
+    lxw_doc_properties properties{};
+    properties.title = title.data();
+    properties.company = producer.data();
+    Check(workbook_set_properties(book, &properties));
+
+    TSheet rows(book, u"Raporty dobowe"_s, formats);
+    WriteRows(rows, result.Rows);
+    TSheet summary(book, u"Podsumowanie"_s, formats);
+    WriteSummaries(summary, result.Summaries);
+    return file.Close();
+}
+
+#endif

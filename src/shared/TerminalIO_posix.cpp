@@ -1,0 +1,12 @@
+#include "shared/TerminalIO.h"
+
+#include <unistd.h>
+
+bool IsTerminal(std::FILE *stream)
+{
+    return ::isatty(::fileno(stream)) != 0;
+}
+
+void PrepareConsole()
+{
+}

@@ -1,0 +1,27 @@
+# The software centres' metainfo of Lumeno and Sarvik validates, and names the desktop entries
+# and icons the package installs.
+include(${CMAKE_CURRENT_LIST_DIR}/PackageCommon.cmake)
+package_require_deb()
+find_program(appstreamcli appstreamcli)
+if(NOT appstreamcli)
+    package_skip("appstreamcli is not installed (appstream; scripts/deps.sh)")
+endif()
+
+file(GLOB metainfo ${package_root}/usr/share/metainfo/*.metainfo.xml)
+list(LENGTH metainfo count)
+if(NOT count EQUAL 2)
+    message(FATAL_ERROR "expected the metainfo of Lumeno and Sarvik, found: ${metainfo}")
+endif()
+package_run(${appstreamcli} validate --no-net --pedantic ${metainfo})
+if(package_output MATCHES "(^|\n) *[EWIP]: ")
+    message(FATAL_ERROR "appstreamcli validate has findings:\n${package_output}")
+endif()
+foreach(file IN LISTS metainfo)
+    file(READ ${file} text)
+    string(REGEX MATCH "<launchable type=\"desktop-id\">([a-z]+)\\.desktop</launchable>" launchable "${text}")
+    set(name ${CMAKE_MATCH_1})
+    if(NOT name OR NOT EXISTS ${package_root}/usr/share/applications/${name}.desktop
+       OR NOT text MATCHES "<icon type=\"stock\">${name}</icon>")
+        message(FATAL_ERROR "${file} names no installed desktop entry and icon")
+    endif()
+endforeach()

@@ -1,0 +1,25 @@
+# hardening-check on every program the package installs.
+include(${CMAKE_CURRENT_LIST_DIR}/PackageCommon.cmake)
+package_require_deb()
+package_build_is_hardened(hardened)
+if(NOT hardened)
+    package_skip("${BUILD_DIR} was not configured with Debian's build flags (scripts/test and scripts/package do that)")
+endif()
+find_program(hardening_check hardening-check)
+if(NOT hardening_check)
+    package_skip("hardening-check is not installed (devscripts; scripts/deps.sh)")
+endif()
+
+file(GLOB programs ${package_root}/usr/bin/*)
+if(NOT programs)
+    message(FATAL_ERROR "the package installs no program")
+endif()
+# Bookworm's dpkg-buildflags has no control-flow protection flag (hardening=+all adds
+# -fcf-protection from dpkg 1.22 on), so that one check waits for the next release's flags; the
+# stack-clash check only fails on a finding, never on "unknown".
+execute_process(COMMAND ${hardening_check} --nocfprotection ${programs}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message(STATUS "${out}")
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "hardening-check finds unhardened programs (${rc}):\n${out}\n${err}")
+endif()

@@ -1,0 +1,32 @@
+# lintian -EvIL +pedantic: no error and no warning; an info or pedantic tag only when the README
+# says why the package keeps it.
+include(${CMAKE_CURRENT_LIST_DIR}/PackageCommon.cmake)
+package_require_deb()
+find_program(lintian lintian)
+if(NOT lintian)
+    package_skip("lintian is not installed (scripts/deps.sh)")
+endif()
+
+set(suppress)
+package_build_is_hardened(hardened)
+if(NOT hardened)
+    # packaging.Hardening says the same and skips; the package of scripts/test is checked whole.
+    message(STATUS "the build folder has no Debian build flags: lintian's hardening tags are not checked")
+    set(suppress --suppress-tags hardening-no-relro,hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-pie)
+endif()
+execute_process(COMMAND ${lintian} -EvIL +pedantic ${suppress} ${package_deb}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message(STATUS "lintian:\n${out}")
+string(REGEX MATCHALL "(^|\n)[EW]: [^\n]*" faults "${out}")
+if(faults)
+    message(FATAL_ERROR "lintian reports errors or warnings:${faults}\n${err}")
+endif()
+file(READ ${SOURCE_DIR}/README.md readme)
+string(REGEX MATCHALL "(^|\n)[IP]: pelvaro[^:]*: [a-z0-9-]+" notes "${out}")
+foreach(note IN LISTS notes)
+    string(REGEX REPLACE ".*: " "" tag "${note}")
+    string(FIND "${readme}" "`${tag}`" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "lintian tag ${tag} is not explained in the README's packaging section")
+    endif()
+endforeach()
