@@ -186,8 +186,13 @@ TEST_F(ArchiverInstanceTest, LockFolderThatCannotBeWrittenFallsBackToTheTemporar
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.what);
+#ifdef Q_OS_WIN
+        if (c.permissions)
+            continue;   // Windows keeps no owner's write bit on folders
+#else
         if (c.permissions && geteuid() == 0)
             continue;
+#endif
         const QString folder = c.folder();
         const TWarnings warnings;
         TArchiverInstance first(TScope::Settings, File(u"kasa1.conf"_s), folder);

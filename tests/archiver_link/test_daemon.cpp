@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fTemp.isValid());
-        ASSERT_TRUE(fLine.Failure().isEmpty()) << fLine.Failure().toStdString();
+        PELVARO_NEED_LINE(fLine.Failure());
         fPort = fLine.PortName();
         QSettings settings(Ini(), QSettings::IniFormat);
         settings.setValue(u"Directories/Archives"_s, fTemp.filePath(u"archiwum/"_s));

@@ -21,6 +21,16 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace TervioLink;
 
+#ifdef Q_OS_WIN
+
+TEST(DaemonAnswersTest, ReopenedCopyIsTheReportTheDiskKeyAsksFor)
+{
+    GTEST_SKIP() << "sarvikd as a shop's service runs it: a pseudo-terminal and the service's own user, "
+                    "which Windows lacks; the link's answers run there through the COM pair tests";
+}
+
+#else
+
 namespace {
 
 constexpr int WaitMs = 15000;
@@ -314,3 +324,5 @@ TEST_F(DaemonAnswersTest, SecondArchiverWithAnotherTemporaryFolderIsRefused)
     // The first one still answers.
     EXPECT_EQ(OpenMedium(true), Status(CmdOpenMedium, StateOk));
 }
+
+#endif

@@ -31,6 +31,7 @@ TArchiverRig::TArchiverRig(const QString &root, const QByteArray &frameKey, cons
 #ifdef Q_OS_WIN
     // Windows: a COM pair that Wine maps to two pseudo-terminals joined by scripts/windows.
     fPair = std::make_unique<TestSupport::TComPair>();
+    fLineFailure = fPair->Failure;
     if (!QFileInfo::exists(Program(u"src/archiver/daemon/sarvikd"_s)) ||
         !QFileInfo::exists(Program(u"tools/tervio-sim/tervio-sim"_s)) || !fPair->Failure.isEmpty()) {
         fFailure = u"sarvikd, tervio-sim or a COM pair missing: "_s + fPair->Failure;
