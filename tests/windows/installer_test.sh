@@ -4,7 +4,8 @@
 #     with exit code != 0 and write nothing;
 #   - a silent install with /KEY= and /ARCHIVE= writes both values to HKLM\SOFTWARE\Maltorvia\Pelvaro,
 #     the folder in the form the programs use (backslashes, trailing "\"), and the autostart;
-#   - lumeno-cli.exe from the installed folder finds a sample archive through those settings;
+#   - lumeno-cli.exe from the installed folder finds a sample archive through those settings and
+#     verifies its medium with the installed frame key;
 #   - the uninstaller removes the programs and leaves the archive and the settings.
 #
 #   tests/windows/installer_test.sh <pelvaro-setup-...exe> [windows build folder]
@@ -78,9 +79,9 @@ find "$WINEPREFIX/drive_c" -path '*Pelvaro*' -name 'Lumeno.lnk' | grep -q . || f
 # lumeno-cli from the installed folder reads a small sample archive through the registry settings.
 linux=${PELVARO_LINUX_BUILD_DIR:-build}
 generator=$linux/tools/sample-archive/pelvaro-sample-archive
-sample_args=(--media 1 --days 2 --receipts 2 --frame-key "$key")
+sample_args=(--media 1 --days 2 --receipts 2 --all-closed --frame-key "$key")
 if [ -x "$generator" ]; then
-    "$generator" "${sample_args[@]}" "$archive" >/dev/null
+    "$generator" "${sample_args[@]}" "$archive" >/dev/null 2>&1
 else
     WINEPATH=$(winpath "$install_dir") QT_QPA_PLATFORM=offscreen \
         "$wine" "$winbuild/tools/sample-archive/pelvaro-sample-archive.exe" "${sample_args[@]}" "$(winpath "$archive")" >/dev/null
@@ -89,7 +90,12 @@ media=$(cd "$install_dir" && QT_QPA_PLATFORM=offscreen "$wine" ./lumeno-cli.exe 
     fail "lumeno-cli.exe media failed: $media"
 [ "$(find "$archive" -mindepth 1 -maxdepth 1 -type d | wc -l)" -ge 1 ] || fail "no sample archive written"
 medium=$(find "$archive" -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | head -n 1)
-grep -q "${medium%%.*}" <<<"$media" || fail "lumeno-cli.exe media does not list $medium: $media"
+printer=${medium%%.*}
+grep -qF "Folder raportów: $expected_archive" <<<"$media" && grep -qF "${printer/_/ }" <<<"$media" ||
+    fail "lumeno-cli.exe media does not show $medium in $expected_archive: $media"
+# verify reads the frame key from the registry: the medium's key file matches only with the same key.
+verify=$(cd "$install_dir" && QT_QPA_PLATFORM=offscreen "$wine" ./lumeno-cli.exe verify 2>&1 | tr -d '\r') ||
+    fail "lumeno-cli.exe verify with the installed frame key failed: $verify"
 
 # The uninstaller removes the programs and keeps the archive and the settings.
 rc=0
