@@ -28,15 +28,11 @@ class TReceiptSpool
 {
 public:
     // Keeps, for each entry of one file, what showing its receipt would give: an empty line and
-    // every receipt of its number in the file, found in one walk over the text.
-    void Keep(const QStringList &entries, const TReportText &text)
+    // every receipt of its number in the file (receipts: by number, as the search collected them).
+    void Keep(const QStringList &entries, QHash<QString, QStringList> &receipts)
     {
         if (entries.isEmpty())
             return;
-        QHash<QString, QStringList> receipts;
-        for (const QString &entry : entries)
-            receipts.insert(entry.section(u'/', 0, 0), {});
-        CollectReceiptPrintouts(text, receipts);
         Open();
         for (const QString &entry : entries) {
             const QStringList &lines = receipts[entry.section(u'/', 0, 0)];
@@ -200,13 +196,14 @@ int RunSearchCommand(TCliContext &context, const QStringList &args)
     // is loaded, since they are printed in the order of the receipt list.
     TSearchOutput out;
     out.KeepNewReceipts = request.ShowReceipts;
+    out.CollectNewPrintouts = request.ShowReceipts;
     request.ShowFirstReceipt = false;
     TCliLines lines(context, parser);
     TReceiptSpool spool;
     TCliProgress progress(context.Err(), context.ShowProgress(lines.Streams()), u"Raporty"_s);
     const QString caption =
-        RunSalesSearch(request, out, progress.Fn(), [&](const QString &, const TReportText &text, TSearchOutput &o) {
-            spool.Keep(std::exchange(o.NewReceipts, {}), text);
+        RunSalesSearch(request, out, progress.Fn(), [&](const QString &, const TReportText &, TSearchOutput &o) {
+            spool.Keep(std::exchange(o.NewReceipts, {}), o.NewPrintouts);
             if (!o.ReceiptListShown) {
                 for (const QString &line : o.TakeResult())
                     lines.Add(line);

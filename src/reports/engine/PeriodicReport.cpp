@@ -1,8 +1,10 @@
 #include "reports/engine/PeriodicReport.h"
 
 #include "reports/engine/DailyReport.h"
+#include "reports/engine/LoadedReport.h"
 #include "reports/engine/PeriodAssembly.h"
 #include "reports/engine/ReportFormat.h"
+#include "reports/engine/WorkPool.h"
 #include "shared/Clock.h"
 #include "shared/TDiskLabel_class.h"
 
@@ -194,28 +196,34 @@ TPeriodicResult AssemblePeriodicReport(const TPeriodicRequest &r, const QList<TP
     options.AppendHeader = header;
     options.TitleLineCount = title.size();
 
-    TReportText text;
-    int done = 0;
+    // The files are read on several threads; each is added here, in report order.
+    QList<std::pair<const TDiskLabel *, QString>> files;
     for (const TPeriodicMedium &m : media) {
-        state.Label = m.Label;
-        for (const QString &path : m.Files) {
-            if (progress && !progress(done, total)) {
-                lines << InterruptedText.toString();
-                result.Interrupted = true;
-                break;
-            }
-            ++done;
-            text.LoadTail(path);
-            const TRaportFiskalny report = RequireDailyReport(text);
-            if (AddLoadedReport(text, report, state, lines, options) == TAddResult::CurrencyRefused) {
-                result.Status = TPeriodicStatus::MixedCurrencies;
-                result.Message = MixedCurrenciesText.toString();
-                result.Lines = QStringList{result.Message};
-                return result;
-            }
+        for (const QString &path : m.Files)
+            files.append({m.Label, path});
+    }
+    bool refused = false;
+    const std::function<bool(int)> proceed = [&](int i) {
+        if (refused)
+            return false;
+        if (progress && !progress(i, total)) {
+            lines << InterruptedText.toString();
+            result.Interrupted = true;
+            return false;
         }
-        if (result.Interrupted)
-            break;
+        return true;
+    };
+    const std::function<TLoadedReport(int)> load = [&files](int i) { return LoadDailyReport(files.at(i).second); };
+    const std::function<void(int, TLoadedReport &)> add = [&](int i, TLoadedReport &loaded) {
+        state.Label = files.at(i).first;
+        refused = AddLoadedReport(loaded.Text, loaded.Report, state, lines, options) == TAddResult::CurrencyRefused;
+    };
+    RunInOrder<TLoadedReport>(total, proceed, load, add);
+    if (refused) {
+        result.Status = TPeriodicStatus::MixedCurrencies;
+        result.Message = MixedCurrenciesText.toString();
+        result.Lines = QStringList{result.Message};
+        return result;
     }
     if (lines.size() > 1) {
         const TDiskLabel *last = LabelOf(r, r.MediumNumber);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,7 @@ struct TSearchOutput
     QStringList Receipts;           // receipt-list entries "Numer/RRRR|path", sorted, each once
     bool ReceiptListShown = false;  // receipt-list mode: entries instead of result lines
     QStringList Title;              // the title block, shown again above a receipt
+    qsizetype TitleLines = 0;       // the first lines of Result that the title took
     int FilesSearched = 0;          // report files read by the last RunSalesSearch
 
     // A caller that prints the result as it grows takes the lines after each file; the routines
@@ -25,6 +27,11 @@ struct TSearchOutput
     bool TakenReportMark = false;   // a taken line held "Nr rap."
     bool KeepNewReceipts = false;   // also list each new entry in NewReceipts
     QStringList NewReceipts;        // entries added since the caller last emptied it
+    // With KeepNewReceipts, RunSalesSearch also gives, for the file it reported last, every
+    // receipt printout of each new entry's receipt number (CollectReceiptPrintouts), taken on
+    // the thread that searched the file.
+    bool CollectNewPrintouts = false;
+    QHash<QString, QStringList> NewPrintouts;
     // A search over many files appends entries (Known keeps them once) and sorts the list when
     // the last file is done, instead of keeping it sorted entry by entry.
     bool SortReceiptsLater = false;

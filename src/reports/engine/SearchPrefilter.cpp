@@ -186,15 +186,19 @@ std::vector<qsizetype> TBytePattern::FindAll(QByteArrayView bytes) const
     if (first.size() <= MostAnchorBytes && !second.empty() && second.size() <= MostAnchorBytes) {
         constexpr qsizetype Block = 16;
         // Each set as four comparands, the last value repeated.
+        struct TComparands
+        {
+            __m128i V[MostAnchorBytes];
+        };
         const auto comparands = [](const std::vector<char> &values) {
-            std::array<__m128i, MostAnchorBytes> c{};
+            TComparands c{};
             for (size_t k = 0; k < MostAnchorBytes; ++k)
-                c[k] = _mm_set1_epi8(values[std::min(k, values.size() - 1)]);
+                c.V[k] = _mm_set1_epi8(values[std::min(k, values.size() - 1)]);
             return c;
         };
-        const auto anyOf = [](const __m128i &v, const std::array<__m128i, MostAnchorBytes> &c) {
-            return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, c[0]), _mm_cmpeq_epi8(v, c[1])),
-                                _mm_or_si128(_mm_cmpeq_epi8(v, c[2]), _mm_cmpeq_epi8(v, c[3])));
+        const auto anyOf = [](const __m128i &v, const TComparands &c) {
+            return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, c.V[0]), _mm_cmpeq_epi8(v, c.V[1])),
+                                _mm_or_si128(_mm_cmpeq_epi8(v, c.V[2]), _mm_cmpeq_epi8(v, c.V[3])));
         };
         const auto c0 = comparands(first), c1 = comparands(second);
         const qsizetype reach = pair ? 1 : 0;

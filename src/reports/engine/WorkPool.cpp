@@ -4,12 +4,9 @@
 
 int ReportWorkerCount()
 {
-    static const int count = [] {
-        bool ok = false;
-        const int given = qEnvironmentVariableIntValue("PELVARO_WORKERS", &ok);
-        if (ok && given >= 1)
-            return given;
-        return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    }();
-    return count;
+    bool ok = false;
+    const int given = qEnvironmentVariableIntValue("PELVARO_WORKERS", &ok);
+    if (ok && given >= 1)
+        return given;
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
