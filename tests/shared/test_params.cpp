@@ -84,11 +84,12 @@ TEST_F(ParamsTest, EmptyStoreGivesEveryDefault)
 {
     for (const bool sarvik : {true, false}) {
         const TDF_Params p = Ini(sarvik);
-        EXPECT_EQ(p.ArchiveDirectory(), fExeDir + fSep);
 #ifdef Q_OS_WIN
+        EXPECT_EQ(p.ArchiveDirectory(), fExeDir + fSep);
         EXPECT_EQ(p.ReportsDirectory(), fExeDir + fSep);
 #else
-        // A new user's reports are looked for in their own data folder, not beside the program.
+        // A new user's archive is kept, and looked for, in their own data folder, not beside the program.
+        EXPECT_EQ(p.ArchiveDirectory(), fDataDir + fSep);
         EXPECT_EQ(p.ReportsDirectory(), fDataDir + fSep);
 #endif
         EXPECT_EQ(p.DefaultReportsDirectory(), p.ReportsDirectory());
@@ -457,7 +458,8 @@ TEST(ParamsOrder, EveryValueReadAndEachGroupWrittenInItsOrder)
         u"Options/Search sales/Search by"_s, u"Options/Search sales/Stock name"_s,
         u"Options/Search sales/By cash register name"_s, u"Options/Search sales/Show paragon"_s};
     const QStringList archiverWrites{
-        u"Directories/Archives=opt"_s + sep, u"Options/COM Port="_s, u"Options/Minimal free disk space=10"_s,
+        // The archive and the reports share their default folder: the program's on Windows, the data folder elsewhere.
+        u"Directories/Archives="_s + reportsFolder, u"Options/COM Port="_s, u"Options/Minimal free disk space=10"_s,
         u"Current cash register/Cash register="_s, u"Current cash register/Disk directory="_s,
         u"Current cash register/Disk number=-1"_s, u"Current cash register/Report file="_s,
         u"Current cash register/Part report send mode=0"_s};

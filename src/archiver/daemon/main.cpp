@@ -74,7 +74,10 @@ int main(int argc, char **argv)
         return ExitError;
     }
     if (params->FrameKey().isEmpty()) {
-        TDaemonLog::Line(TLogLevel::Error, params->FrameKeyError());
+        // Says where the key goes: a server has no first-start dialog.
+        TDaemonLog::Line(TLogLevel::Error, params->FrameKeyError()
+                                               + u" Ustaw w pliku ustawień %1 wartość Frame%20key w sekcji [Options]: "
+                                                 u"16 znaków ASCII, jak w drukarce."_s.arg(DefaultSettingsName()));
         return ExitNoKey;
     }
 

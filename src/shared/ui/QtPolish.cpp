@@ -60,7 +60,6 @@ public:
     using QTranslator::QTranslator;
 
     bool isEmpty() const override { return false; }
-    QString language() const override { return u"pl"_s; }
 
     QString translate(const char *context, const char *sourceText, const char *, int) const override
     {
