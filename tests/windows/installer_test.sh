@@ -84,7 +84,7 @@ if [ -x "$generator" ]; then
     "$generator" "${sample_args[@]}" "$archive" >/dev/null 2>&1
 else
     WINEPATH=$(winpath "$install_dir") QT_QPA_PLATFORM=offscreen \
-        "$wine" "$winbuild/tools/sample-archive/pelvaro-sample-archive.exe" "${sample_args[@]}" "$(winpath "$archive")" >/dev/null
+        "$wine" "$winbuild/tools/sample-archive/pelvaro-sample-archive.exe" "${sample_args[@]}" "$(winpath "$archive")" >/dev/null 2>&1
 fi
 media=$(cd "$install_dir" && QT_QPA_PLATFORM=offscreen "$wine" ./lumeno-cli.exe media 2>&1 | tr -d '\r') ||
     fail "lumeno-cli.exe media failed: $media"
