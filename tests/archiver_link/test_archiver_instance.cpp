@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 #include "archiver/link/ArchiverInstance.h"
 #include "TestSupport.h"
@@ -139,6 +141,9 @@ TEST_F(ArchiverInstanceTest, SerialDeviceLockIsOneForEveryLinkToTheDevice)
 // still meet in the host's lock folder.
 TEST_F(ArchiverInstanceTest, TheTemporaryFolderPlaysNoPartWhileTheLockFolderCanBeWritten)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows has no lock folder: the locks are Global\\ semaphores";
+#endif
     TArchiverInstance service(TScope::Settings, File(u"kasa1.conf"_s), Locks());
     ASSERT_TRUE(service.TryLock());
     EXPECT_TRUE(QFileInfo::exists(Locks() + u'/' + TArchiverInstance::SettingsLockName(File(u"kasa1.conf"_s))
@@ -154,6 +159,9 @@ TEST_F(ArchiverInstanceTest, TheTemporaryFolderPlaysNoPartWhileTheLockFolderCanB
 // temporary folder, and the program says so once, naming both folders.
 TEST_F(ArchiverInstanceTest, LockFolderThatCannotBeWrittenFallsBackToTheTemporaryFolder)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows has no lock folder: the locks are Global\\ semaphores";
+#else
     struct TCase
     {
         const char *what;
@@ -178,8 +186,13 @@ TEST_F(ArchiverInstanceTest, LockFolderThatCannotBeWrittenFallsBackToTheTemporar
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.what);
+#ifdef Q_OS_WIN
+        if (c.permissions)
+            continue;   // Windows keeps no owner's write bit on folders
+#else
         if (c.permissions && geteuid() == 0)
             continue;
+#endif
         const QString folder = c.folder();
         const TWarnings warnings;
         TArchiverInstance first(TScope::Settings, File(u"kasa1.conf"_s), folder);
@@ -197,6 +210,7 @@ TEST_F(ArchiverInstanceTest, LockFolderThatCannotBeWrittenFallsBackToTheTemporar
         TWarnings::Seen().clear();
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
+#endif
 }
 
 // On Windows a path names its file whatever the case, the separator or "." in it.

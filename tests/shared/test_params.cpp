@@ -458,7 +458,8 @@ TEST(ParamsOrder, EveryValueReadAndEachGroupWrittenInItsOrder)
         u"Options/Search sales/Search by"_s, u"Options/Search sales/Stock name"_s,
         u"Options/Search sales/By cash register name"_s, u"Options/Search sales/Show paragon"_s};
     const QStringList archiverWrites{
-        u"Directories/Archives=opt"_s + sep, u"Options/COM Port="_s, u"Options/Minimal free disk space=10"_s,
+        // The archive and the reports share their default folder: the program's on Windows, the data folder elsewhere.
+        u"Directories/Archives="_s + reportsFolder, u"Options/COM Port="_s, u"Options/Minimal free disk space=10"_s,
         u"Current cash register/Cash register="_s, u"Current cash register/Disk directory="_s,
         u"Current cash register/Disk number=-1"_s, u"Current cash register/Report file="_s,
         u"Current cash register/Part report send mode=0"_s};

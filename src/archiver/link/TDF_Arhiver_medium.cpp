@@ -203,7 +203,7 @@ void TDF_Arhiver::Answer_0x8002()
                     if (replaceLink)
                         ReplaceMediumLink(folder);
                     if (!QDir().mkpath(folder))
-                        throw TAppError(u"Nie można utworzyć folderu %1"_s.arg(QDir::toNativeSeparators(folder)));
+                        throw TAppError(FolderNotCreatedText(folder));
                     SyncDirectory(QFileInfo(QDir::cleanPath(folder)).absolutePath());
                     auto lock = fParams.Lock();
                     fParams.SetCurrentDiskDirectory(folder);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QDir>
-#include <QRegularExpression>
 
 #include "shared/ArchiveLayout.h"
 #include "shared/ArchiveScan.h"
@@ -32,12 +31,6 @@ bool IsDigit(QChar ch)
 
 } // namespace
 
-QString MediumFolderNamePattern()
-{
-    // Anchored with \A and \z: "$" would also match before a final line feed.
-    return QRegularExpression::anchoredPattern(u"[A-Z]{2}[A-Z ]_[0-9]{8}\\.[0-9]{3}"_s);
-}
-
 bool IsListedDevice(QStringView text)
 {
     if (text.size() != CashRegisterLength || text[CashRegisterSeparatorIndex] != u' ')
@@ -57,7 +50,7 @@ bool IsListedDevice(QStringView text)
 TMediaCatalogue::TMediaCatalogue(const QString &reportsDir, const TScanPump &pump)
 {
     QStringList names;
-    ListDirectory(reportsDir, QString::fromUtf16(AnyEntryMask), MediumFolderNamePattern(), true, names,
+    ListDirectory(reportsDir, QString::fromUtf16(AnyEntryMask), QString::fromUtf16(MediumFolderPattern), true, names,
                   TEntryKind::Folders, pump);
     names.sort();
     const QString root = EnsureTrailingChar(reportsDir);

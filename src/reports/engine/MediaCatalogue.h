@@ -15,9 +15,6 @@ class TDiskLabelList;
 // The media of a reports folder as the report screens and lumeno-cli offer them: printers,
 // their media, what a medium holds and its months, and which of them is chosen by default.
 
-// A medium folder name, matched whole: three capital letters (the third may be a blank, as the
-// archiver stores "AB _12345678.001"), "_", eight digits, ".", three digits.
-QString MediumFolderNamePattern();
 // "ABC 12345678" or "AB  12345678": a printer as the device lists show it.
 bool IsListedDevice(QStringView text);
 

@@ -8,6 +8,7 @@
 #include "reports/engine/ProjectTypes.h"
 #include "reports/engine/Receipts.h"
 #include "shared/AppError.h"
+#include "shared/PrintedForms.h"
 #include "shared/TDiskLabel_class.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -80,7 +81,7 @@ private:
 QDate PeriodDate(const QString &period, qsizetype column)
 {
     const QString text = period.mid(column - 1, DateChars);
-    const QDate date = QDate::fromString(text, u"dd-MM-yyyy"_s);
+    const QDate date = ReadDateText(text);
     if (!date.isValid())
         throw TAppError(u"Nieprawidłowa data okresu wyszukiwania „%1”."_s.arg(text));
     return date;
