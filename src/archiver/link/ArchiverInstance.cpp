@@ -1,9 +1,10 @@
 #include "archiver/link/ArchiverInstance.h"
 
+#include <mutex>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QMutex>
 #include <QSet>
 
 #ifdef Q_OS_WIN
@@ -27,9 +28,10 @@ constexpr auto UncPrefix = u"\\\\";
 // told once, however often the port lock is tried again.
 bool FirstFallbackFrom(const QString &folder)
 {
-    static QMutex mutex;
+    // A standard mutex: the sanitizers see what it orders (the port lock is tried on the link thread).
+    static std::mutex mutex;
     static QSet<QString> told;
-    const QMutexLocker lock(&mutex);
+    const std::lock_guard lock(mutex);
     if (told.contains(folder))
         return false;
     told.insert(folder);

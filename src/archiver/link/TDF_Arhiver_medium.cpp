@@ -134,7 +134,12 @@ void TDF_Arhiver::SelectMedium(const QString &number, int diskNumber)
     if (!QFileInfo(folder).isDir() || !LiesInsideArchive(archive, folder, TMediumLink::Followed))
         return;
     auto lock = fParams.Lock();
-    fParams.SetCurrentCashRegister(CashRegisterShownForm(number));
+    const QString shown = CashRegisterShownForm(number);
+    // The current medium again (every 0x0003 names it): the store holds it already.
+    if (fParams.CurrentCashRegister() == shown && fParams.CurrentDiskNumber() == diskNumber
+        && fParams.CurrentDiskDirectory() == folder)
+        return;
+    fParams.SetCurrentCashRegister(shown);
     fParams.SetCurrentDiskNumber(diskNumber);
     fParams.SetCurrentDiskDirectory(folder);
     fParams.WriteParams();

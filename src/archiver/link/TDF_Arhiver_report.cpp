@@ -33,9 +33,13 @@ void TDF_Arhiver::Answer_0x8003()
     try {
         WaitTask(ReportSHA1Task);
         fCopyState = TCopyState::None;
-        fParams.SetCurrentReportFile(QString());
-        fParams.SetPartReportSendMode(false);
-        fParams.WriteParams();
+        // Stored only when there is something to clear: after a kept copy the store holds none,
+        // and a copy opened below is stored once, at the end of the frame.
+        if (!fParams.CurrentReportFile().isEmpty() || fParams.PartReportSendMode()) {
+            fParams.SetCurrentReportFile(QString());
+            fParams.SetPartReportSendMode(false);
+            fParams.WriteParams();
+        }
         const int length = AnaLength();
         if (!ChecksumMatches(length + FrameCrcSize, TDF_cmd_0x0003::CrcAt)) {
             SetState(st_bad_checksum);
