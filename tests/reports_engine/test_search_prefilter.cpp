@@ -61,7 +61,7 @@ QStringList Ordinary()
 
 const TCopyCase Copies[] = {
     {"ordinary", [] { return Stored(Ordinary() + Day()); }},
-    {"lf_and_lone_cr", [] { return Stored(Ordinary() + Day(), "\n") + Stored(Ordinary(), "\r"); }},
+    {"lf_and_lone_cr", []() -> QByteArray { return Stored(Ordinary() + Day(), "\n") + Stored(Ordinary(), "\r"); }},
     {"tab_inside_the_name",
      [] {
          QStringList r = Receipt(u"00020"_s, {Coffee});

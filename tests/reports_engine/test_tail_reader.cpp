@@ -158,8 +158,9 @@ TEST_P(TailReaderTest, HoldsTheLinesOfTheWholeFileFromTheDailyReportOn)
         ASSERT_EQ(tail.Marker(i), whole.Marker(skipped + i)) << "line " << i;
         ASSERT_EQ(tail.Length(i), whole.Length(skipped + i)) << "line " << i;
     }
-    if (tail.Count() > 0)
+    if (tail.Count() > 0) {
         EXPECT_EQ(tail.LineNumber(0), skipped + 1);
+    }
     EXPECT_EQ(Outcome(tail, skipped), Outcome(whole, 0));
 }
 
@@ -176,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         TTailCase{"marker_line_starts_at_block_edge", [] { return MarkerAcrossEdge("\n", 0); }, true},
         TTailCase{"block_edge_inside_crlf", EdgeInsideCrLf, true},
         TTailCase{"marker_far_from_the_end",
-                  [] { return Encode(Receipts(20000) + Day() + Receipts(90000), "\r\n"); }, true},
+                  [] { return Encode(Receipts(60000) + Day() + Receipts(40000), "\r\n"); }, true},
         TTailCase{"two_daily_reports",
                   [] { return Encode(Receipts(30000) + Day() + Receipts(30000) + Day(), "\r\n"); }, true},
         TTailCase{"marker_at_the_very_end_newline",
@@ -191,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return Encode({Fx::Marked(u"RAPORT"_s, u"\t\t"_s)}, "\n", false); }, false},
         TTailCase{"one_long_line_without_newline", [] { return Encode({Plain(50000)}, "\n", false); }, false},
         TTailCase{"utf8_with_byte_order_mark",
-                  [] { return "\xEF\xBB\xBF" + Encode(Receipts(60000) + Day(), "\r\n"); },
+                  []() -> QByteArray { return QByteArray("\xEF\xBB\xBF") + Encode(Receipts(60000) + Day(), "\r\n"); },
                   false}),
     [](const auto &info) { return std::string(info.param.name); });
 
