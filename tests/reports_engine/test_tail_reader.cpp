@@ -192,7 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return Encode({Fx::Marked(u"RAPORT"_s, u"\t\t"_s)}, "\n", false); }, false},
         TTailCase{"one_long_line_without_newline", [] { return Encode({Plain(50000)}, "\n", false); }, false},
         TTailCase{"utf8_with_byte_order_mark",
-                  []() -> QByteArray { return QByteArray("\xEF\xBB\xBF") + Encode(Receipts(60000) + Day(), "\r\n"); },
+                  [] {
+                      QByteArray bytes("\xEF\xBB\xBF");
+                      bytes += Encode(Receipts(60000) + Day(), "\r\n");
+                      return bytes;
+                  },
                   false}),
     [](const auto &info) { return std::string(info.param.name); });
 
