@@ -166,7 +166,7 @@ TEST_F(ShowSaleTest, StoppedBrowseShowsWhatWasReadAndSaysSo)
     poll.stop();
 
     EXPECT_TRUE(inputsLocked) << "only Przerwij answers while the browse runs";
-    EXPECT_EQ(Shown(*s), first + QStringList{QString(), u"Przerwane przez użytkownika."_s});
+    EXPECT_EQ(Shown(*s), first + QStringList({QString(), u"Przerwane przez użytkownika."_s}));
     EXPECT_LT(first.size(), whole.size());
     EXPECT_FALSE(stop->isVisible());
     EXPECT_FALSE(Find<QProgressBar>(s.get(), u"pbBuild"_s)->isVisible());
