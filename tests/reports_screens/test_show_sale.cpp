@@ -150,13 +150,15 @@ TEST_F(ShowSaleTest, StoppedBrowseShowsWhatWasReadAndSaysSo)
     QStringList first;
     BuildSalesBrowse(request, first);
 
-    // "Przerwij" is pressed as soon as the browse shows it, while the first file is read.
+    // "Przerwij" is pressed once the first file is read; the browse notices it before the second.
+    fPanel->show();
     auto *stop = Find<QPushButton>(s.get(), u"btnStop"_s);
     auto *show = Find<QPushButton>(s.get(), u"BitBtn1"_s);
+    auto *bar = Find<QProgressBar>(s.get(), u"pbBuild"_s);
     bool inputsLocked = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, stop, [&] {
-        if (!stop->isVisible())
+        if (!stop->isVisible() || bar->value() < bar->minimum() + 1)
             return;
         inputsLocked = !show->isEnabled() && !s->Selector()->isEnabled() && stop->isEnabled();
         stop->click();
@@ -169,7 +171,7 @@ TEST_F(ShowSaleTest, StoppedBrowseShowsWhatWasReadAndSaysSo)
     EXPECT_EQ(Shown(*s), first + QStringList({QString(), u"Przerwane przez użytkownika."_s}));
     EXPECT_LT(first.size(), whole.size());
     EXPECT_FALSE(stop->isVisible());
-    EXPECT_FALSE(Find<QProgressBar>(s.get(), u"pbBuild"_s)->isVisible());
+    EXPECT_FALSE(bar->isVisible());
     EXPECT_TRUE(show->isEnabled());
     EXPECT_TRUE(s->Selector()->isEnabled());
 
