@@ -27,9 +27,13 @@ if(UNIX AND NOT APPLE)
                   set(PELVARO_UNIT_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
                   include(\"${PELVARO_PACKAGING_DIR}/InstallUnits.cmake\")")
 
-    # Manual pages of the installed programs. They are Polish: under man/pl for a Polish locale,
-    # and the same pages under man/man1 for every other one (the package compresses them).
-    file(GLOB man_pages CONFIGURE_DEPENDS ${PELVARO_PACKAGING_DIR}/man/*.1)
+    # Manual pages of the installed programs (the tools' pages are not installed: neither are the
+    # tools). They are Polish: under man/pl for a Polish locale, and the same pages under man/man1
+    # for every other one (the package compresses them).
+    set(man_pages)
+    foreach(program Sarvik sarvikd Lumeno lumeno-cli)
+        list(APPEND man_pages ${PELVARO_PACKAGING_DIR}/man/${program}.1)
+    endforeach()
     install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/pl/man1)
     install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()

@@ -6,7 +6,7 @@ PELVARO_DEPS=(
     socat poppler-utils fonts-liberation fonts-dejavu-core
     clang-tidy-14 cppcheck python3 groff-base mandoc
     clang-14 libclang-rt-14-dev llvm-14
-    debhelper lintian devscripts mandoc appstream systemd man-db
+    debhelper lintian devscripts appstream systemd man-db
 )
 # What scripts/windows adds: the Windows compiler, Wine, the host Qt tools, GoogleTest's sources
 # and the fonts it gives the offscreen platform.

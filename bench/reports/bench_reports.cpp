@@ -144,12 +144,10 @@ TPeriodicRequest AllReports(bool isShort)
     r.DeviceText = u"ABC 12345678"_s;
     r.MediumText = u"001"_s;
     r.MediumNumber = 1;
-    r.Type = TPeriodicType::Reports;
+    r.Period = PeriodOfReports(ScanEntryNumber(gMedium.Entries.first()).toInt(),
+                               ScanEntryNumber(gMedium.Entries.last()).toInt());
     r.Short = isShort;
-    r.Month = u"-"_s;
     r.ReportEntries = gMedium.Entries;
-    r.RepFromIndex = 0;
-    r.RepToIndex = static_cast<int>(gMedium.Entries.size()) - 1;
     r.Labels = &gLabels;
     r.CurrentMediumOnly = true;
     return r;
@@ -170,10 +168,7 @@ void BM_PeriodicReport(benchmark::State &state)
 // 1.5 times BM_PeriodicReport/full:0 (the short report reads the same files).
 void BM_ExportAllPrinters(benchmark::State &state)
 {
-    TReportPeriod period;
-    period.Type = TPeriodicType::Reports;
-    period.ReportFrom = 1;
-    period.ReportTo = 9999;
+    const TReportPeriod period = PeriodOfReports(1, 9999);
     qsizetype bytes = 0;
     for (auto _ : state) {
         const TMediaCatalogue media(CacheRoot());
@@ -198,8 +193,7 @@ void BM_SearchByName(benchmark::State &state)
     r.Labels = &gLabels;
     r.Mode = TSearchMode::Name;
     r.Name = QString::fromLatin1(SearchFragment);
-    r.From = gMedium.First;
-    r.To = gMedium.Last;
+    r.Period = PeriodOfDates(gMedium.First, gMedium.Last);
     qsizetype lines = 0;
     for (auto _ : state) {
         TSearchOutput out;

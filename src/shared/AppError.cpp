@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include <QDir>
+
 using namespace Qt::Literals::StringLiterals;
 
 TAppError::TAppError(const QString &message)
@@ -27,4 +29,14 @@ QString OutOfMemoryText()
 QString UnexpectedErrorText()
 {
     return u"Nieoczekiwany błąd programu; czynność została przerwana."_s;
+}
+
+QString FolderNotCreatedText(const QString &path)
+{
+    return u"Nie można utworzyć folderu %1"_s.arg(QDir::toNativeSeparators(path));
+}
+
+QString FileNotRemovedText(const QString &path)
+{
+    return u"Nie można usunąć pliku %1"_s.arg(QDir::toNativeSeparators(path));
 }

@@ -31,8 +31,10 @@ constexpr int CashRegisterLength = 12;
 constexpr int CashRegisterSeparatorIndex = 3;
 
 // Patterns of the readers: found anywhere in a name unless anchored, case-sensitive.
-inline constexpr auto MediumFolderPattern = u"^[A-Z]{3}_[0-9]{8}\\.[0-9]{3}$";
-inline constexpr auto MediumCopyPattern = u"[A-Z]{3}_[0-9]{8}\\.[0-9]{3}";
+// A medium folder, matched whole by every reader (\A and \z: "$" would also match before a final
+// line feed): three capital letters, the third of which may be a blank as the archiver stores
+// "AB _12345678.001", then "_", eight digits, ".", three digits.
+inline constexpr auto MediumFolderPattern = u"\\A[A-Z]{2}[A-Z ]_[0-9]{8}\\.[0-9]{3}\\z";
 inline constexpr auto YearFolderPattern = u"[0-9]{4}";
 inline constexpr auto MonthFolderPattern = u"[0-9]{2}";
 inline constexpr auto LabelFilePattern = u"etykieta_[0-9]{3}.txt";

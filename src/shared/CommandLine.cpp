@@ -42,6 +42,24 @@ QString ProgramVersionText(const QString &program)
     return u"%1 (Pelvaro) %2"_s.arg(program, QStringLiteral(PELVARO_VERSION));
 }
 
+QString WrapText(const QString &text, int indent)
+{
+    QString out;
+    int column = indent;
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (column > indent && column + 1 + word.size() > HelpWidth) {
+            out += u'\n' + QString(indent, u' ');
+            column = indent;
+        } else if (!out.isEmpty()) {
+            out += u' ';
+            ++column;
+        }
+        out += word;
+        column += int(word.size());
+    }
+    return out;
+}
+
 QString OptionSyntax(const QCommandLineOption &option)
 {
     QStringList names;
@@ -62,7 +80,7 @@ QString OptionsHelpText(const QList<QCommandLineOption> &options, int column)
         const QString syntax = OptionSyntax(option);
         text += u"  "_s + syntax.leftJustified(column - 2) +
                 (syntax.size() >= column - 2 ? u"\n"_s + QString(column, u' ') : QString()) +
-                option.description() + u'\n';
+                WrapText(option.description(), column) + u'\n';
     }
     return text;
 }
@@ -142,11 +160,13 @@ QString TProgramCommandLine::HelpText() const
     QString usage = fProgram + u" [opcje]"_s;
     for (const auto &argument : fArguments)
         usage += u" <"_s + argument.first + u'>';
-    QString text = u"Użycie: %1\n\n%2\n\nOpcje:\n"_s.arg(usage, fDescription) + OptionsHelpText(fOptions, HelpColumn);
+    QString text =
+        u"Użycie: %1\n\n%2\n\nOpcje:\n"_s.arg(usage, WrapText(fDescription)) + OptionsHelpText(fOptions, HelpColumn);
     if (!fArguments.isEmpty()) {
         text += u"\nArgumenty:\n"_s;
         for (const auto &[name, description] : fArguments)
-            text += u"  "_s + QString(u'<' + name + u'>').leftJustified(HelpColumn - 2) + description + u'\n';
+            text += u"  "_s + QString(u'<' + name + u'>').leftJustified(HelpColumn - 2) +
+                    WrapText(description, HelpColumn) + u'\n';
     }
     return text;
 }

@@ -17,6 +17,11 @@ constexpr int ExitUsage = 2;
 // "sarvikd (Pelvaro) 1.0.0": the program and the version of the system it belongs to.
 QString ProgramVersionText(const QString &program);
 
+// The text broken at spaces into lines that end by column HelpWidth where words allow, for a
+// place that starts at column indent: every line after the first starts with indent spaces.
+constexpr int HelpWidth = 79;
+QString WrapText(const QString &text, int indent = 0);
+
 // "-h, --help" or "--month <miesiąc>", as help lists an option.
 QString OptionSyntax(const QCommandLineOption &option);
 // The help lines of the options that are not hidden, descriptions from the given column.

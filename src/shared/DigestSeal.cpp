@@ -4,7 +4,6 @@
 #include <utility>
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,19 +15,78 @@
 #include "shared/TBlowfish_cipher_class.h"
 #include "shared/TextReader.h"
 
+#ifdef PELVARO_LIBCRYPTO_SHA1
+#include <openssl/evp.h>
+#else
+#include <QCryptographicHash>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr qint64 HashChunk = 64 * 1024;
+// Large reads keep the system calls few; the digest runs at several hundred MB/s.
+constexpr qint64 HashChunk = 256 * 1024;
 constexpr int ReportDigits = 4;
 
-TSha1 ToSha1(const QByteArray &result)
+#ifdef PELVARO_LIBCRYPTO_SHA1
+// libcrypto's SHA-1 uses the processor's SHA instructions where it has them, several times the
+// speed of a portable one. The method is fetched once; each digest has its own context.
+const EVP_MD *Sha1Method()
 {
-    TSha1 digest{};
-    std::copy_n(result.constData(), Sha1Size, digest.begin());
-    return digest;
+    static EVP_MD *const method = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    return method ? method : EVP_sha1();
 }
+
+class TSha1Hash
+{
+public:
+    TSha1Hash() : fContext(EVP_MD_CTX_new())
+    {
+        if (!fContext || EVP_DigestInit_ex(fContext, Sha1Method(), nullptr) != 1)
+            Fail();
+    }
+    ~TSha1Hash() { EVP_MD_CTX_free(fContext); }
+    TSha1Hash(const TSha1Hash &) = delete;
+    TSha1Hash &operator=(const TSha1Hash &) = delete;
+
+    void Add(QByteArrayView bytes)
+    {
+        if (EVP_DigestUpdate(fContext, bytes.data(), static_cast<size_t>(bytes.size())) != 1)
+            Fail();
+    }
+
+    TSha1 Result()
+    {
+        TSha1 digest{};
+        unsigned int size = 0;
+        if (EVP_DigestFinal_ex(fContext, digest.data(), &size) != 1 || size != Sha1Size)
+            Fail();
+        return digest;
+    }
+
+private:
+    [[noreturn]] static void Fail() { throw TAppError(u"Nie można obliczyć skrótu SHA-1 (biblioteka libcrypto)."_s); }
+
+    EVP_MD_CTX *fContext;
+};
+#else
+class TSha1Hash
+{
+public:
+    void Add(QByteArrayView bytes) { fHash.addData(bytes); }
+    TSha1 Result()
+    {
+        const QByteArray result = fHash.result();
+        TSha1 digest{};
+        std::copy_n(result.constData(), Sha1Size, digest.begin());
+        return digest;
+    }
+
+private:
+    QCryptographicHash fHash{QCryptographicHash::Sha1};
+};
+#endif
 
 // The two halves of a digest file's first 48 bytes, the second deciphered.
 TDigestFile OpenDigest(const QByteArray &bytes, const TBlowfish_cipher &cipher)
@@ -44,8 +102,9 @@ TDigestFile OpenDigest(const QByteArray &bytes, const TBlowfish_cipher &cipher)
 
 std::optional<TSha1> Sha1OfOpenFile(QFile &file, const std::atomic_bool *stop)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    QByteArray chunk(HashChunk, Qt::Uninitialized);
+    TSha1Hash hash;
+    // One buffer per thread: verify hashes copies on several threads at once.
+    thread_local QByteArray chunk(HashChunk, Qt::Uninitialized);
     for (;;) {
         if (stop && stop->load(std::memory_order_relaxed))
             return std::nullopt;
@@ -54,9 +113,9 @@ std::optional<TSha1> Sha1OfOpenFile(QFile &file, const std::atomic_bool *stop)
             throw TAppError(u"Błąd odczytu pliku %1"_s.arg(QDir::toNativeSeparators(file.fileName())));
         if (got == 0)
             break;
-        hash.addData(QByteArrayView(chunk.constData(), got));
+        hash.Add(QByteArrayView(chunk.constData(), got));
     }
-    return ToSha1(hash.result());
+    return hash.Result();
 }
 
 std::optional<TSha1> Sha1OfFile(const QString &path, const std::atomic_bool *stop)
@@ -80,7 +139,9 @@ std::optional<TSha1> Sha1OfStoredFile(const QString &path, qint64 maxBytes)
 
 TSha1 Sha1OfBytes(QByteArrayView bytes)
 {
-    return ToSha1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1));
+    TSha1Hash hash;
+    hash.Add(bytes);
+    return hash.Result();
 }
 
 TSealedDigest SealDigest(const TSha1 &digest, const TBlowfish_cipher &cipher)
@@ -153,7 +214,7 @@ std::map<int, QString> ReportCopiesByNumber(const QString &mediumFolder, const Q
 TDiskKeyResult ComputeDiskKey(const std::map<int, QString> &copies, int first, int last,
                               const TCopyDigestFn &digestOf, const std::atomic_bool *stop)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
+    TSha1Hash hash;
     for (int n = first; n <= last; ++n) {
         if (stop && stop->load(std::memory_order_relaxed))
             return {TDiskKeyEnd::Stopped, n, {}};
@@ -163,7 +224,7 @@ TDiskKeyResult ComputeDiskKey(const std::map<int, QString> &copies, int first, i
         const std::optional<TSha1> digest = digestOf(n, copy->second);
         if (!digest)
             return {TDiskKeyEnd::Stopped, n, {}};
-        hash.addData(QByteArrayView(reinterpret_cast<const char *>(digest->data()), Sha1Size));
+        hash.Add(QByteArrayView(reinterpret_cast<const char *>(digest->data()), Sha1Size));
     }
-    return {TDiskKeyEnd::Done, 0, ToSha1(hash.result())};
+    return {TDiskKeyEnd::Done, 0, hash.Result()};
 }

@@ -10,6 +10,7 @@
 
 #include "shared/AppError.h"
 #include "shared/Clock.h"
+#include "shared/PrintedForms.h"
 #include "shared/ProjectUtils.h"
 #include "shared/TDF_Params_store.h"
 
@@ -19,7 +20,6 @@ namespace {
 
 // The installation's setting, never written by either program; not a row of the table.
 constexpr TValueName vFrameKey{ParamRows::Options, u"Frame key"};
-constexpr QStringView DateFormat = u"dd-MM-yyyy";
 
 constexpr qsizetype FrameKeyLength = 16;
 constexpr char16_t FirstPrintable = 0x20;
@@ -264,12 +264,12 @@ void TDF_Params::Store(TParam param, TStoredValue value)
 
 QDate TDF_Params::DateOfText(const QString &text)
 {
-    return QDate::fromString(text, DateFormat);
+    return ReadDateText(text);
 }
 
 QString TDF_Params::TextOfDate(const QDate &date)
 {
-    return date.toString(DateFormat);
+    return DateText(date);
 }
 
 QString TDF_Params::DefaultReportsDirectory() const

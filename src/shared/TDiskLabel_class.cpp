@@ -10,6 +10,7 @@
 #include "shared/AppError.h"
 #include "shared/ArchiveLayout.h"
 #include "shared/ArchiveScan.h"
+#include "shared/PrintedForms.h"
 #include "shared/ProjectUtils.h"
 #include "shared/TextReader.h"
 
@@ -19,7 +20,6 @@ namespace {
 
 constexpr auto ValueMark = u": ";
 constexpr auto TurnoverMark = u"obrót";
-constexpr auto DateFormat = u"dd-MM-yyyy";
 constexpr int OpenLabelReportTo = MaxReportNumber;
 constexpr int ReportNumberWidth = 4;
 constexpr int DateTextLength = 10;
@@ -73,19 +73,13 @@ QStringView ValueOf(QStringView line)
     return line.sliced(ValueStart(line));
 }
 
-// dd-mm-yyyy read by position; nullopt unless a valid date.
+// The dd-mm-yyyy date the text begins with; nullopt unless a valid date.
 std::optional<QDate> DateAt(QStringView text)
 {
     if (text.size() < DateTextLength)
         return std::nullopt;
-    bool okDay = false, okMonth = false, okYear = false;
-    const int day = text.sliced(0, 2).toInt(&okDay);
-    const int month = text.sliced(3, 2).toInt(&okMonth);
-    const int year = text.sliced(6, 4).toInt(&okYear);
-    const QDate date(year, month, day);
-    if (!okDay || !okMonth || !okYear || year < 1 || !date.isValid())
-        return std::nullopt;
-    return date;
+    const QDate date = ReadDateText(text.first(DateTextLength));
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
 struct TReportLine
@@ -120,18 +114,13 @@ QDateTime ReadCloseDate(QStringView line)
     return QDateTime(*date, time);
 }
 
-// A decimal number with "." or "," before its fraction, blanks around allowed.
-double ReadAmount(QStringView text)
+// Hundredths of a decimal number with "." or "," before its fraction, blanks around allowed.
+qint64 ReadAmount(QStringView text)
 {
-    QString t = text.trimmed().toString();
-    t.replace(u',', u'.');
-    bool ok = !t.isEmpty();
-    for (const QChar ch : std::as_const(t))
-        ok = ok && (ch.isDigit() || ch == u'.' || ch == u'+' || ch == u'-');
-    const double value = ok ? t.toDouble(&ok) : 0.0;
-    if (!ok || value < 0)
+    const std::optional<qint64> value = ReadHundredths(text);
+    if (!value || *value < 0)
         Fail(u"Nieprawidłowy obrót dysku."_s);
-    return value;
+    return *value;
 }
 
 void CheckNip(const QString &nip)
@@ -248,12 +237,10 @@ int TDiskLabel::ixOfCurrency(const QString &aCurrency) const
 
 void TDiskLabel::PrintLabel(QStringList &mm) const
 {
-    const QString format = QString::fromUtf16(DateFormat);
     mm.append(u"  ETYKIETA NOŚNIKA KOPII ELEKTRONICZNEJ"_s);
     mm.append(u"Numer nośnika: "_s + DiskNumberText(std::max(Number, 0)));
     mm.append(u"Zawiera dane z kasy: "_s + CashRegister);
-    mm.append(u"Od dnia "_s + ReportFromDate.toString(format) + u" do "_s
-              + ReportToDate.toString(format));
+    mm.append(u"Od dnia "_s + DateText(ReportFromDate) + u" do "_s + DateText(ReportToDate));
     mm.append(u"Od rap. nr %1 do %2"_s.arg(ReportFrom, ReportNumberWidth, 10, QLatin1Char('0'))
                   .arg(ReportTo, ReportNumberWidth, 10, QLatin1Char('0')));
     mm.append(QString(RuleWidth, u'-'));

@@ -16,7 +16,7 @@
 struct TDiskSum
 {
     QString Currency;   // ten characters as read, trailing spaces included
-    double Sum = 0.0;
+    qint64 Sum = 0;     // hundredths
 };
 using TDiskSums = QList<TDiskSum>;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string_view>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,7 +15,9 @@
 #include <QSettings>
 #include <QTimer>
 
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 #include "AppFixture.h"
 #include "archiver/app/ArchMain_form.h"
@@ -138,6 +141,16 @@ TEST_F(FirstStartTest, CancelEndsTheProgramSayingWhyAndStoresNothing)
     EXPECT_FALSE(QFileInfo::exists(DataFolder()));
 }
 
+// The superuser, whom permission bits do not stop (Windows keeps no such bits on folders).
+bool RunsAsRoot()
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return geteuid() == 0;
+#endif
+}
+
 struct TBadInputCase
 {
     const char *Name;
@@ -152,6 +165,10 @@ class FirstStartBadInput : public FirstStartTest, public ::testing::WithParamInt
 TEST_P(FirstStartBadInput, IsRefusedWithAPolishMessageAndNothingIsStored)
 {
     const TBadInputCase &c = GetParam();
+#ifdef Q_OS_WIN
+    if (std::string_view(c.Name) == "FolderNotWritable")
+        GTEST_SKIP() << "Windows has no owner's write bit to take from a folder (and Wine runs as root)";
+#endif
     QFile file(fSettings.Path(u"plik"_s));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
@@ -198,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBadInputCase{"FolderNotWritable", u"0123456789ABCDEF",
                       [](const TSettingsFile &s) {
                           // The superuser writes anywhere but in the kernel's own folders.
-                          if (geteuid() == 0)
+                          if (RunsAsRoot())
                               return u"/sys"_s;
                           QDir().mkpath(s.Path(u"tylko-odczyt"_s));
                           QFile::setPermissions(s.Path(u"tylko-odczyt"_s), QFile::ReadOwner | QFile::ExeOwner);

@@ -41,6 +41,8 @@ TEST_F(CardCopyTest, ListsTheMediumFoldersAtTheRoot)
 {
     ASSERT_TRUE(QDir().mkpath(Card(u"AB _12345678.002"_s)));
     ASSERT_TRUE(QDir().mkpath(Card(u"System Volume Information"_s)));
+    ASSERT_TRUE(QDir().mkpath(Card(u"xABC_12345678.003"_s))) << "a name with a medium inside is no medium";
+    ASSERT_TRUE(QDir().mkpath(Card(u"ABC_12345678.004 kopia"_s)));
     TestSupport::WriteFile(Card(u"XYZ_00000001.001"_s), "a file, not a medium");
     QStringList folders = CardMediumFolders(Card());
     folders.sort();

@@ -8,6 +8,19 @@
 
 #include "archiver/copy/EndSignals.h"
 
+#ifdef Q_OS_WIN
+
+TEST(EndSignalsTest, ServiceWatchesTheConsoleEvents)
+{
+    QObject owner;
+    EXPECT_TRUE(WatchEndSignals(&owner, [] {}, TEndRequests::Service));
+    EXPECT_TRUE(WatchEndSignals(&owner, [] {}, TEndRequests::Session));
+    GTEST_SKIP() << "the handlers are set, not run: Windows has no signals to raise, and a console "
+                    "event needs a console, which the test run has not";
+}
+
+#else
+
 namespace {
 
 bool HasDefaultAction(int signal)
@@ -63,3 +76,5 @@ TEST_F(EndSignalsTest, ServiceLeavesTheHangUpAlone)
     EXPECT_FALSE(HasDefaultAction(SIGINT));
     EXPECT_TRUE(EndsOn(SIGTERM));
 }
+
+#endif

@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 #include "archiver/link/ArchiverInstance.h"
 #include "TestSupport.h"
@@ -139,6 +141,9 @@ TEST_F(ArchiverInstanceTest, SerialDeviceLockIsOneForEveryLinkToTheDevice)
 // still meet in the host's lock folder.
 TEST_F(ArchiverInstanceTest, TheTemporaryFolderPlaysNoPartWhileTheLockFolderCanBeWritten)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows has no lock folder: the locks are Global\\ semaphores";
+#endif
     TArchiverInstance service(TScope::Settings, File(u"kasa1.conf"_s), Locks());
     ASSERT_TRUE(service.TryLock());
     EXPECT_TRUE(QFileInfo::exists(Locks() + u'/' + TArchiverInstance::SettingsLockName(File(u"kasa1.conf"_s))
@@ -154,22 +159,25 @@ TEST_F(ArchiverInstanceTest, TheTemporaryFolderPlaysNoPartWhileTheLockFolderCanB
 // temporary folder, and the program says so once, naming both folders.
 TEST_F(ArchiverInstanceTest, LockFolderThatCannotBeWrittenFallsBackToTheTemporaryFolder)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows has no lock folder: the locks are Global\\ semaphores";
+#else
     struct TCase
     {
         const char *what;
-        std::function<QString(ArchiverInstanceTest &)> folder;
+        std::function<QString()> folder;
         bool permissions = false;   // made by permission bits, which do not stop root
     };
     const QList<TCase> cases{
-        {"missing", [](ArchiverInstanceTest &t) { return t.File(u"brak/run-lock"_s); }},
+        {"missing", [this] { return File(u"brak/run-lock"_s); }},
         {"a file in its place",
-         [](ArchiverInstanceTest &t) {
-             TestSupport::WriteFile(t.File(u"plik"_s), "");
-             return t.File(u"plik"_s);
+         [this] {
+             TestSupport::WriteFile(File(u"plik"_s), "");
+             return File(u"plik"_s);
          }},
         {"read-only (unless root)",
-         [](ArchiverInstanceTest &t) {
-             const QString folder = t.File(u"tylko-odczyt"_s);
+         [this] {
+             const QString folder = File(u"tylko-odczyt"_s);
              QDir().mkpath(folder);
              QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
              return folder;
@@ -178,9 +186,14 @@ TEST_F(ArchiverInstanceTest, LockFolderThatCannotBeWrittenFallsBackToTheTemporar
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.what);
+#ifdef Q_OS_WIN
+        if (c.permissions)
+            continue;   // Windows keeps no owner's write bit on folders
+#else
         if (c.permissions && geteuid() == 0)
             continue;
-        const QString folder = c.folder(*this);
+#endif
+        const QString folder = c.folder();
         const TWarnings warnings;
         TArchiverInstance first(TScope::Settings, File(u"kasa1.conf"_s), folder);
         ASSERT_TRUE(first.TryLock());
@@ -197,6 +210,7 @@ TEST_F(ArchiverInstanceTest, LockFolderThatCannotBeWrittenFallsBackToTheTemporar
         TWarnings::Seen().clear();
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
+#endif
 }
 
 // On Windows a path names its file whatever the case, the separator or "." in it.

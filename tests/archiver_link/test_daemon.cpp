@@ -19,14 +19,14 @@ namespace {
 
 constexpr int ProcessWaitMs = 10000;
 
-// sarvikd with its own settings file and its own temporary folder (so its own lock).
+// sarvikd with its own settings file (so its own lock, in the host's lock folder) and temporary folder.
 class DaemonTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(fTemp.isValid());
-        ASSERT_TRUE(fLine.Failure().isEmpty()) << fLine.Failure().toStdString();
+        PELVARO_NEED_LINE(fLine.Failure());
         fPort = fLine.PortName();
         QSettings settings(Ini(), QSettings::IniFormat);
         settings.setValue(u"Directories/Archives"_s, fTemp.filePath(u"archiwum/"_s));

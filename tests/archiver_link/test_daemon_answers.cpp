@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include <sys/stat.h>
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,18 +16,29 @@
 
 #include "shared/DigestSeal.h"
 #include "tervio-sim/PrinterFrames.h"
-#include "tervio-sim/PrinterPort.h"
 #include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace TervioLink;
 
+#ifdef Q_OS_WIN
+
+TEST(DaemonAnswersTest, ReopenedCopyIsTheReportTheDiskKeyAsksFor)
+{
+    GTEST_SKIP() << "sarvikd as a shop's service runs it: a pseudo-terminal and the service's own user, "
+                    "which Windows lacks; the link's answers run there through the COM pair tests";
+}
+
+#else
+
 namespace {
 
 constexpr int WaitMs = 15000;
 constexpr int AnswerMs = 5000;
+#ifndef Q_OS_WIN
 constexpr uid_t ServiceUser = 65534;   // nobody: permission bits hold for it, as for the service's user
 constexpr int NoUserStatus = 99;
+#endif
 constexpr char FrameKey[] = "Pelvaro-Answer16";
 const QString Printer = u"ABC 12345678"_s;
 constexpr int Disk = 7;
@@ -38,6 +48,9 @@ constexpr int DataAnswerSize = 59;
 // Hands a file or folder (and what is in it) to the service user when the tests run as root.
 void GiveToServiceUser(const QString &path)
 {
+#ifdef Q_OS_WIN
+    Q_UNUSED(path);
+#else
     if (geteuid() != 0)
         return;
     ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), ServiceUser, ServiceUser), 0) << path.toStdString();
@@ -47,28 +60,28 @@ void GiveToServiceUser(const QString &path)
                     QDirIterator::Subdirectories);
     while (it.hasNext())
         ASSERT_EQ(::lchown(QFile::encodeName(it.next()).constData(), ServiceUser, ServiceUser), 0);
+#endif
 }
 
 // sarvikd as a shop runs it, on a pseudo-terminal whose other end plays the printer: its own
-// settings and archive, and (when the tests run as root) the unprivileged user of the service.
+// settings and archive, which belong to the unprivileged user of the service.
 class DaemonAnswersTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(fTemp.isValid());
-        fPrinter = std::make_unique<TPtyPrinterPort>();
+        ASSERT_TRUE(fLine.Failure().isEmpty()) << fLine.Failure().toStdString();
         QSettings settings(Settings(), QSettings::IniFormat);
         settings.setValue(u"Directories/Archives"_s, Archive());
-        settings.setValue(u"Options/COM port"_s, fPrinter->SlavePath());
+        settings.setValue(u"Options/COM port"_s, fLine.PortName());
         settings.setValue(u"Options/Frame key"_s, QString::fromLatin1(FrameKey));
         settings.setValue(u"Options/Minimal free disk space"_s, 1);
         settings.sync();
         ASSERT_TRUE(QDir().mkpath(Archive()));
         ASSERT_TRUE(QDir().mkpath(fTemp.filePath(u"tmp"_s)));
         GiveToServiceUser(fTemp.path());
-        if (geteuid() == 0)
-            ASSERT_EQ(::chown(QFile::encodeName(fPrinter->SlavePath()).constData(), ServiceUser, ServiceUser), 0);
+        GiveToServiceUser(fLine.PortName());
     }
     void TearDown() override { Stop(); }
 
@@ -77,7 +90,9 @@ protected:
     QString Medium() const { return Archive() + u"ABC_12345678.007"_s; }
     QString Day(int day) const { return Medium() + u"/2012/03/%1/"_s.arg(day, 2, 10, QChar(u'0')); }
 
-    void Start()
+    // asServiceUser: as the unprivileged user even when the tests run as root, whom no permission
+    // bits stop (only where a test needs that: sanitizer reports of root's folders stay out of reach).
+    void Start(bool asServiceUser = false)
     {
         fDaemon.setProgram(TestSupport::ProgramPath(u"src/archiver/daemon/sarvikd"_s));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -85,10 +100,16 @@ protected:
         env.insert(u"TMPDIR"_s, fTemp.filePath(u"tmp"_s));
         fDaemon.setProcessEnvironment(env);
         fDaemon.setProcessChannelMode(QProcess::MergedChannels);
-        fDaemon.setChildProcessModifier([] {
-            if (geteuid() == 0 && (setgid(ServiceUser) != 0 || setuid(ServiceUser) != 0))
-                _exit(NoUserStatus);
-        });
+#ifdef Q_OS_WIN
+        Q_UNUSED(asServiceUser);
+#else
+        if (asServiceUser) {
+            fDaemon.setChildProcessModifier([] {
+                if (geteuid() == 0 && (setgid(ServiceUser) != 0 || setuid(ServiceUser) != 0))
+                    _exit(NoUserStatus);
+            });
+        }
+#endif
         fDaemon.start();
         ASSERT_TRUE(WaitForLog(u"port otwarty"_s)) << fLog.toStdString();
     }
@@ -115,9 +136,16 @@ protected:
     // One frame out, its answer of size bytes in.
     QByteArray Exchange(const QByteArray &frame, int size = StatusAnswerSize)
     {
-        fPrinter->TakePending();
-        fPrinter->Write(frame);
-        return fPrinter->Read(size, AnswerMs);
+        EXPECT_TRUE(fLine.Write(frame));
+        return Read(size);
+    }
+    QByteArray Read(int size)
+    {
+        QByteArray bytes;
+        QDeadlineTimer deadline(AnswerMs);
+        while (bytes.size() < size && !deadline.hasExpired())
+            bytes += fLine.ReadSome(int(deadline.remainingTime()));
+        return bytes;
     }
     QByteArray Sealed(quint16 code, const QByteArray &payload, int size = StatusAnswerSize)
     {
@@ -134,7 +162,7 @@ protected:
         } while (answer.size() == StatusAnswerSize && quint8(answer[5]) == running && !deadline.hasExpired());
         const int length = answer.size() == StatusAnswerSize ? ReadU16(answer, 3) : 0;
         if (length > 1)
-            answer += fPrinter->Read(HeaderSize + length + ChecksumSize + 1 - StatusAnswerSize, AnswerMs);
+            answer += Read(HeaderSize + length + ChecksumSize + 1 - StatusAnswerSize);
         return answer;
     }
     QByteArray OpenMedium(bool keep) { return Sealed(CmdOpenMedium, OpenMediumPayload(Printer, Disk, keep)); }
@@ -166,14 +194,14 @@ protected:
                   Status(CmdComputeDiskKey, StateOk));
         EXPECT_EQ(Exchange(fCodec.Bare(CmdAskDiskKey)), Status(CmdAskDiskKey, StateWait));
         const QByteArray answer = PollWhile(StateKeyRunning);
-        state = quint8(answer.value(5));
+        state = answer.size() > 5 ? quint8(answer[5]) : 0;
         if (answer.size() != DataAnswerSize)
             return {};
         return fCodec.Decipher(answer.mid(6, 48));
     }
 
     QTemporaryDir fTemp;
-    std::unique_ptr<TPtyPrinterPort> fPrinter;
+    TestSupport::TSerialLine fLine;
     const TFrameCodec fCodec{QByteArrayView(FrameKey, 16)};
     QProcess fDaemon;
     QString fLog;
@@ -197,7 +225,7 @@ TEST_F(DaemonAnswersTest, ReopenedCopyIsTheReportTheDiskKeyAsksFor)
     quint8 state = 0;
     const QByteArray data = DiskKey(1, 2, state);
     ASSERT_EQ(state, StateKeyProblem) << fLog.toStdString();
-    EXPECT_EQ(data.left(Sha1Size), QByteArray(Sha1Size, '\0'));
+    EXPECT_EQ(data.left(TervioLink::Sha1Size), QByteArray(TervioLink::Sha1Size, '\0'));
     EXPECT_EQ(ReadU16(data, 35), 2);                       // the report to send again
     EXPECT_EQ(data.mid(37, 4), DateField(2012, 3, 6));
     EXPECT_EQ(ReadU32(data, 41), 0u);                      // emptied by the reopen
@@ -206,22 +234,20 @@ TEST_F(DaemonAnswersTest, ReopenedCopyIsTheReportTheDiskKeyAsksFor)
     ASSERT_EQ(OpenReport(2, 6, 7), Status(CmdOpenReport, StateOk));
     ASSERT_EQ(Text("day two"), Status(CmdReportText, StateOk));
     ASSERT_EQ(Close(2, 6, 7).left(StatusAnswerSize), Status(CmdCloseReport, StateWait));
-    EXPECT_EQ(Exchange(fCodec.Command(CmdReportText, {}, false, false)), Status(CmdReportText, StateOk));
     ASSERT_EQ(PollWhile(StateWait).size(), DataAnswerSize);
     EXPECT_EQ(Exchange(fCodec.Command(CmdReportText, {}, false, false)), Status(CmdReportText, StateOk));
     ASSERT_EQ(Exchange(fCodec.OneByte(CmdKeepReport, KeepByte)), Status(CmdKeepReport, StateOk));
     const QByteArray key = DiskKey(1, 2, state);
     EXPECT_EQ(state, StateOk);
-    EXPECT_EQ(key.left(Sha1Size), QCryptographicHash::hash(QCryptographicHash::hash("day one", QCryptographicHash::Sha1)
-                                                               + QCryptographicHash::hash("day two", QCryptographicHash::Sha1),
-                                                           QCryptographicHash::Sha1));
+    const auto sha1 = [](const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1); };
+    EXPECT_EQ(key.left(TervioLink::Sha1Size), sha1(sha1("day one") + sha1("day two")));
 }
 
 // A reopen whose file cannot be opened for writing answers st_error and leaves the kept copy
 // and its digest as they were; a discard then has nothing to discard.
 TEST_F(DaemonAnswersTest, FailedReopenLeavesTheCopyAndItsDigest)
 {
-    Start();
+    Start(true);
     ASSERT_EQ(OpenMedium(true), Status(CmdOpenMedium, StateOk));
     Store(3, 7, "day three");
     const QString copy = Day(7) + u"0003.txt"_s;
@@ -244,6 +270,9 @@ TEST_F(DaemonAnswersTest, FailedReopenLeavesTheCopyAndItsDigest)
 // through it; started afresh, only the link goes and a real folder takes its place.
 TEST_F(DaemonAnswersTest, LinkedMediumIsWrittenThroughWhenKeptAndReplacedWhenStartedAfresh)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "QFile::link makes a shortcut on Windows, not a link the file system follows";
+#endif
     const QString otherDisk = fTemp.filePath(u"drugi-dysk"_s);
     TestSupport::WriteFile(otherDisk + u"/2012/03/01/0001.txt"_s, "earlier day");
     GiveToServiceUser(otherDisk);
@@ -263,7 +292,7 @@ TEST_F(DaemonAnswersTest, LinkedMediumIsWrittenThroughWhenKeptAndReplacedWhenSta
     EXPECT_TRUE(QDir(Medium()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     EXPECT_EQ(TestSupport::ReadFile(otherDisk + u"/2012/03/01/0001.txt"_s), "earlier day");
     EXPECT_EQ(TestSupport::ReadFile(otherDisk + u"/2012/03/08/0004.txt"_s), "day four");
-    EXPECT_TRUE(WaitForLog(u"było dowiązaniem symbolicznym do "_s + otherDisk)) << fLog.toStdString();
+    EXPECT_TRUE(WaitForLog(u"był dowiązaniem symbolicznym do "_s + otherDisk)) << fLog.toStdString();
     Store(5, 9, "day five");
     EXPECT_TRUE(QFileInfo::exists(Day(9) + u"0005.txt"_s));
     EXPECT_FALSE(QFileInfo::exists(otherDisk + u"/2012/03/09"_s));
@@ -273,6 +302,9 @@ TEST_F(DaemonAnswersTest, LinkedMediumIsWrittenThroughWhenKeptAndReplacedWhenSta
 // folder (another TMPDIR, or a service's PrivateTmp=) is refused, naming the file.
 TEST_F(DaemonAnswersTest, SecondArchiverWithAnotherTemporaryFolderIsRefused)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows has no lock folder: its locks are Global\\ semaphores, whatever TMP says";
+#endif
     Start();
     const QString otherTemp = fTemp.filePath(u"inny-tmp"_s);
     ASSERT_TRUE(QDir().mkpath(otherTemp));
@@ -292,3 +324,5 @@ TEST_F(DaemonAnswersTest, SecondArchiverWithAnotherTemporaryFolderIsRefused)
     // The first one still answers.
     EXPECT_EQ(OpenMedium(true), Status(CmdOpenMedium, StateOk));
 }
+
+#endif

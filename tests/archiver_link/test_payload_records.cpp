@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "archiver/link/LinkTypes.h"
 #include "archiver/link/PayloadRecords.h"
@@ -26,111 +28,175 @@ constexpr int Report = 12;
 constexpr quint32 Length = 0x01020304;
 const TDF_Date Day{2012, 3, 5};
 const TDF_Date FirstDay{2011, 11, 28};
+constexpr int NoOwnChecksum = -1;
 
-class PayloadRecordsTest : public ::testing::Test
+const TFrameCodec &Codec()
 {
-protected:
-    // The command frame as the printer sends it, payload in the clear.
-    QByteArray Frame(quint16 command, const QByteArray &payload) const
-    {
-        return fCodec.Command(command, payload, false, true);
-    }
-    static const quint8 *Bytes(const QByteArray &frame) { return reinterpret_cast<const quint8 *>(frame.constData()); }
-    static QByteArray Date(const TDF_Date &d) { return DateField(d.Year, d.Month, d.Day); }
-    static TEncodedKey Key()
-    {
-        TEncodedKey key{};
-        std::copy(PrinterKey.begin(), PrinterKey.end(), key.begin());
-        return key;
-    }
-    // The checksum at crcAt covers Command, Length and the payload.
-    static void ExpectChecksumAt(const QByteArray &frame, int crcAt)
-    {
+    static const TFrameCodec codec{QByteArrayView("Pelvaro-Test-Key", 16)};
+    return codec;
+}
+
+// The command frame as the printer sends it, payload in the clear.
+QByteArray Frame(quint16 command, const QByteArray &payload)
+{
+    return Codec().Command(command, payload, false, true);
+}
+
+const quint8 *Bytes(const QByteArray &frame)
+{
+    return reinterpret_cast<const quint8 *>(frame.constData());
+}
+
+QByteArray Date(const TDF_Date &d)
+{
+    return DateField(d.Year, d.Month, d.Day);
+}
+
+// Field values as "name=value", so a failing row names the field.
+QString Field(const char *name, const QString &value)
+{
+    return QString::fromLatin1(name) + u'=' + value;
+}
+QString Field(const char *name, qint64 value)
+{
+    return Field(name, QString::number(value));
+}
+QString Field(const char *name, const TDF_Date &d)
+{
+    return Field(name, u"%1-%2-%3"_s.arg(d.Year).arg(d.Month).arg(d.Day));
+}
+QString Field(const char *name, const TEncodedKey &key)
+{
+    return Field(name, QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(key.data()), qsizetype(key.size()))));
+}
+
+struct TRecordRow
+{
+    const char *name;
+    std::function<QByteArray()> frame;
+    std::function<QStringList(const quint8 *)> read;   // the fields the record reads from the frame
+    QStringList expected;
+    int crcAt;                                         // NoOwnChecksum for a record without one
+};
+
+class PayloadRecords : public ::testing::TestWithParam<TRecordRow> {};
+
+TEST_P(PayloadRecords, ReadEveryFieldWhereThePrinterWritesIt)
+{
+    // A record reads the frame in place: the frame outlives it.
+    const QByteArray frame = GetParam().frame();
+    EXPECT_EQ(GetParam().read(Bytes(frame)), GetParam().expected);
+    if (const int crcAt = GetParam().crcAt; crcAt != NoOwnChecksum) {
+        // The checksum at crcAt covers Command, Length and the payload.
         ASSERT_EQ(frame.size(), crcAt + FrameCrcSize + 1);
         EXPECT_EQ(GetU32(Bytes(frame) + crcAt), Adler32(Bytes(frame) + FrameCommandOffset, crcAt - FrameCommandOffset));
     }
+}
 
-    const TFrameCodec fCodec{QByteArrayView("Pelvaro-Test-Key", 16)};
-};
+const QString PrinterKeyText = QString::fromLatin1(PrinterKey);
 
-} // namespace
+INSTANTIATE_TEST_SUITE_P(
+    Table, PayloadRecords,
+    ::testing::Values(
+        TRecordRow{"OpenMediumKeepingItsFiles",
+                   [] { return Frame(CmdOpenMedium, OpenMediumPayload(Printer, Disk, true)); },
+                   [](const quint8 *f) {
+                       const TDF_cmd_0x0002 r(f);
+                       return QStringList{Field("CashRegister", r.CashRegister()), Field("DiskNumber", r.DiskNumber()),
+                                          Field("KeepExisting", r.KeepExisting())};
+                   },
+                   {Field("CashRegister", Printer), Field("DiskNumber", Disk), Field("KeepExisting", 1)},
+                   TDF_cmd_0x0002::CrcAt},
+        TRecordRow{"OpenMediumAfresh", [] { return Frame(CmdOpenMedium, OpenMediumPayload(Printer, Disk, false)); },
+                   [](const quint8 *f) { return QStringList{Field("KeepExisting", TDF_cmd_0x0002(f).KeepExisting())}; },
+                   {Field("KeepExisting", 0)}, TDF_cmd_0x0002::CrcAt},
+        TRecordRow{"OpenReportCopy",
+                   [] { return Frame(CmdOpenReport, OpenReportPayload(Printer, Disk, Report, Date(Day), Length, 2)); },
+                   [](const quint8 *f) {
+                       const TDF_cmd_0x0003 r(f);
+                       return QStringList{Field("CashRegister", r.CashRegister()), Field("DiskNumber", r.DiskNumber()),
+                                          Field("FiscalReport", r.FiscalReport()), Field("ReportDate", r.ReportDate()),
+                                          Field("ReportLength", r.ReportLength()), Field("Mode", r.Mode())};
+                   },
+                   {Field("CashRegister", Printer), Field("DiskNumber", Disk), Field("FiscalReport", Report),
+                    Field("ReportDate", Day), Field("ReportLength", Length), Field("Mode", 2)},
+                   TDF_cmd_0x0003::CrcAt},
+        TRecordRow{"CloseReportCopy",
+                   [] {
+                       return Frame(CmdCloseReport,
+                                    CloseReportPayload(PrinterKey, Printer, Disk, Report, Date(Day), Length));
+                   },
+                   [](const quint8 *f) {
+                       const TDF_cmd_0x0005 r(f);
+                       return QStringList{Field("EncodedKey", r.EncodedKey()), Field("CashRegister", r.CashRegister()),
+                                          Field("DiskNumber", r.DiskNumber()), Field("FiscalReport", r.FiscalReport()),
+                                          Field("ReportDate", r.ReportDate()), Field("ReportLength", r.ReportLength())};
+                   },
+                   {Field("EncodedKey", PrinterKeyText), Field("CashRegister", Printer), Field("DiskNumber", Disk),
+                    Field("FiscalReport", Report), Field("ReportDate", Day), Field("ReportLength", Length)},
+                   TDF_cmd_0x0005::CrcAt},
+        TRecordRow{"AskStoredDigest",
+                   [] { return Frame(CmdStoredDigest, StoredDigestPayload(Printer, Disk, Report, Date(Day))); },
+                   [](const quint8 *f) {
+                       const TDF_cmd_0x0007 r(f);
+                       return QStringList{Field("CashRegister", r.CashRegister()), Field("DiskNumber", r.DiskNumber()),
+                                          Field("FiscalReport", r.FiscalReport()), Field("ReportDate", r.ReportDate())};
+                   },
+                   {Field("CashRegister", Printer), Field("DiskNumber", Disk), Field("FiscalReport", Report),
+                    Field("ReportDate", Day)},
+                   TDF_cmd_0x0007::CrcAt},
+        TRecordRow{"OpenLabel", [] { return Frame(CmdOpenLabel, LabelPayload(Printer, Disk, Label)); },
+                   [](const quint8 *f) {
+                       const TDF_cmd_0x0013 r(f);
+                       return QStringList{Field("CashRegister", r.CashRegister()), Field("DiskNumber", r.DiskNumber()),
+                                          Field("FileName", r.FileName())};
+                   },
+                   {Field("CashRegister", Printer), Field("DiskNumber", Disk),
+                    Field("FileName", QString::fromLatin1(Label))},
+                   NoOwnChecksum},
+        TRecordRow{"CloseLabel", [] { return Frame(CmdCloseLabel, PrinterKey + LabelPayload(Printer, Disk, Label)); },
+                   [](const quint8 *f) {
+                       const TDF_cmd_0x0015 r(f);
+                       return QStringList{Field("EncodedKey", r.EncodedKey()), Field("CashRegister", r.CashRegister()),
+                                          Field("DiskNumber", r.DiskNumber()), Field("FileName", r.FileName())};
+                   },
+                   {Field("EncodedKey", PrinterKeyText), Field("CashRegister", Printer), Field("DiskNumber", Disk),
+                    Field("FileName", QString::fromLatin1(Label))},
+                   NoOwnChecksum},
+        TRecordRow{"ComputeDiskKey",
+                   [] {
+                       return Frame(CmdComputeDiskKey,
+                                    KeyRangePayload(Printer, Disk, 1, Date(FirstDay), Report, Date(Day)));
+                   },
+                   [](const quint8 *f) {
+                       const TDF_cmd_0x0017 r(f);
+                       return QStringList{Field("CashRegister", r.CashRegister()), Field("DiskNumber", r.DiskNumber()),
+                                          Field("FiscalReportStart", r.FiscalReportStart()),
+                                          Field("ReportDateStart", r.ReportDateStart()),
+                                          Field("FiscalReportEnd", r.FiscalReportEnd()),
+                                          Field("ReportDateEnd", r.ReportDateEnd())};
+                   },
+                   {Field("CashRegister", Printer), Field("DiskNumber", Disk), Field("FiscalReportStart", 1),
+                    Field("ReportDateStart", FirstDay), Field("FiscalReportEnd", Report), Field("ReportDateEnd", Day)},
+                   TDF_cmd_0x0017::CrcAt},
+        TRecordRow{"StoreKeyFile", [] { return Frame(CmdStoreKeyFile, StoreKeyPayload(PrinterKey, Printer, Disk)); },
+                   [](const quint8 *f) {
+                       const TDF_cmd_0x0019 r(f);
+                       return QStringList{Field("EncodedKey", r.EncodedKey()), Field("CashRegister", r.CashRegister()),
+                                          Field("DiskNumber", r.DiskNumber())};
+                   },
+                   {Field("EncodedKey", PrinterKeyText), Field("CashRegister", Printer), Field("DiskNumber", Disk)},
+                   TDF_cmd_0x0019::CrcAt}),
+    [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(PayloadRecordsTest, MediumAndReportCopyRecords)
+TEST(PayloadRecordSizes, OpenMediumEnciphersItsPayloadAndChecksTheRest)
 {
     const QByteArray medium = Frame(CmdOpenMedium, OpenMediumPayload(Printer, Disk, true));
-    const TDF_cmd_0x0002 open(Bytes(medium));
-    EXPECT_EQ(open.CashRegister(), Printer);
-    EXPECT_EQ(open.DiskNumber(), Disk);
-    EXPECT_TRUE(open.KeepExisting());
-    EXPECT_FALSE(TDF_cmd_0x0002(Bytes(Frame(CmdOpenMedium, OpenMediumPayload(Printer, Disk, false)))).KeepExisting());
     EXPECT_EQ(medium.size() - FrameOverheadChecked, TDF_cmd_0x0002::Enciphered);
     EXPECT_EQ(TDF_cmd_0x0002::Checked, TDF_cmd_0x0002::CrcAt - FrameCommandOffset);
-    ExpectChecksumAt(medium, TDF_cmd_0x0002::CrcAt);
-
-    const QByteArray opened = Frame(CmdOpenReport, OpenReportPayload(Printer, Disk, Report, Date(Day), Length, 2));
-    const TDF_cmd_0x0003 copy(Bytes(opened));
-    EXPECT_EQ(copy.CashRegister(), Printer);
-    EXPECT_EQ(copy.DiskNumber(), Disk);
-    EXPECT_EQ(copy.FiscalReport(), Report);
-    EXPECT_EQ(copy.ReportDate(), Day);
-    EXPECT_EQ(copy.ReportLength(), Length);
-    EXPECT_EQ(copy.Mode(), 2);
-    ExpectChecksumAt(opened, TDF_cmd_0x0003::CrcAt);
-
-    const QByteArray closed =
-        Frame(CmdCloseReport, CloseReportPayload(PrinterKey, Printer, Disk, Report, Date(Day), Length));
-    const TDF_cmd_0x0005 close(Bytes(closed));
-    EXPECT_EQ(close.EncodedKey(), Key());
-    EXPECT_EQ(close.CashRegister(), Printer);
-    EXPECT_EQ(close.DiskNumber(), Disk);
-    EXPECT_EQ(close.FiscalReport(), Report);
-    EXPECT_EQ(close.ReportDate(), Day);
-    EXPECT_EQ(close.ReportLength(), Length);
-    ExpectChecksumAt(closed, TDF_cmd_0x0005::CrcAt);
-
-    const QByteArray asked = Frame(CmdStoredDigest, StoredDigestPayload(Printer, Disk, Report, Date(Day)));
-    const TDF_cmd_0x0007 stored(Bytes(asked));
-    EXPECT_EQ(stored.CashRegister(), Printer);
-    EXPECT_EQ(stored.DiskNumber(), Disk);
-    EXPECT_EQ(stored.FiscalReport(), Report);
-    EXPECT_EQ(stored.ReportDate(), Day);
-    ExpectChecksumAt(asked, TDF_cmd_0x0007::CrcAt);
 }
 
-TEST_F(PayloadRecordsTest, LabelAndDiskKeyRecords)
-{
-    // A record reads the frame in place: the frame outlives it.
-    const QByteArray opened = Frame(CmdOpenLabel, LabelPayload(Printer, Disk, Label));
-    const TDF_cmd_0x0013 open(Bytes(opened));
-    EXPECT_EQ(open.CashRegister(), Printer);
-    EXPECT_EQ(open.DiskNumber(), Disk);
-    EXPECT_EQ(open.FileName(), QString::fromLatin1(Label));
-
-    const QByteArray closed = Frame(CmdCloseLabel, PrinterKey + LabelPayload(Printer, Disk, Label));
-    const TDF_cmd_0x0015 close(Bytes(closed));
-    EXPECT_EQ(close.EncodedKey(), Key());
-    EXPECT_EQ(close.CashRegister(), Printer);
-    EXPECT_EQ(close.DiskNumber(), Disk);
-    EXPECT_EQ(close.FileName(), QString::fromLatin1(Label));
-
-    const QByteArray range =
-        Frame(CmdComputeDiskKey, KeyRangePayload(Printer, Disk, 1, Date(FirstDay), Report, Date(Day)));
-    const TDF_cmd_0x0017 compute(Bytes(range));
-    EXPECT_EQ(compute.CashRegister(), Printer);
-    EXPECT_EQ(compute.DiskNumber(), Disk);
-    EXPECT_EQ(compute.FiscalReportStart(), 1);
-    EXPECT_EQ(compute.ReportDateStart(), FirstDay);
-    EXPECT_EQ(compute.FiscalReportEnd(), Report);
-    EXPECT_EQ(compute.ReportDateEnd(), Day);
-    ExpectChecksumAt(range, TDF_cmd_0x0017::CrcAt);
-
-    const QByteArray keyFile = Frame(CmdStoreKeyFile, StoreKeyPayload(PrinterKey, Printer, Disk));
-    const TDF_cmd_0x0019 store(Bytes(keyFile));
-    EXPECT_EQ(store.EncodedKey(), Key());
-    EXPECT_EQ(store.CashRegister(), Printer);
-    EXPECT_EQ(store.DiskNumber(), Disk);
-    ExpectChecksumAt(keyFile, TDF_cmd_0x0019::CrcAt);
-}
+} // namespace
 
 TEST(TextUpToZeroTest, StopsAtTheFirstZeroOrTheWidth)
 {

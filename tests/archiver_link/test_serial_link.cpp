@@ -46,7 +46,7 @@ class SerialLinkTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fLine.Failure().isEmpty()) << fLine.Failure().toStdString();
+        PELVARO_NEED_LINE(fLine.Failure());
         fSlaveName = fLine.PortName();
         ASSERT_TRUE(fTemp.isValid());
         const QString ini = fTemp.filePath(u"settings.conf"_s);

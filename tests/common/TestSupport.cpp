@@ -14,7 +14,9 @@
 #include <QUuid>
 
 #ifdef Q_OS_WIN
-#define NOMINMAX
+#include <QCoreApplication>
+#include <QSerialPort>
+
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
@@ -104,6 +106,44 @@ namespace {
 constexpr int PairWaitMs = 120000;
 constexpr int PairRetryMs = 200;
 constexpr int ReadPollMs = 10;
+
+#ifdef Q_OS_WIN
+constexpr int ProbeMs = 3000;
+
+HANDLE OpenComPort(const QString &name)
+{
+    const std::wstring device = QString(QStringLiteral("\\\\.\\") + name).toStdWString();
+    HANDLE h = CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    return h == INVALID_HANDLE_VALUE ? nullptr : h;
+}
+
+// Whether what is written to from reaches a QSerialPort on to, read as the archiver reads it (on
+// the event loop); empty when it does, else why not. Wine maps the ports; whether its serial layer
+// carries a pseudo-terminal's bytes to QSerialPort is its own business.
+QString ProbePair(const QString &from, const QString &to)
+{
+    QSerialPort receiver(to);
+    if (!receiver.open(QIODevice::ReadWrite))
+        return QStringLiteral("cannot open ") + to;
+    HANDLE sender = OpenComPort(from);
+    if (sender == nullptr)
+        return QStringLiteral("cannot open ") + from;
+    const QByteArray probe("\x02probe\x03");
+    DWORD written = 0;
+    ::WriteFile(sender, probe.constData(), DWORD(probe.size()), &written, nullptr);
+    QByteArray got;
+    const QDeadlineTimer deadline(ProbeMs);
+    while (got.size() < probe.size() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, ReadPollMs);
+        got += receiver.readAll();
+    }
+    CloseHandle(sender);
+    if (got == probe)
+        return {};
+    return QStringLiteral("QSerialPort under this Wine receives nothing on %1 from %2 (COM ports Wine maps to "
+                          "pseudo-terminals), so no link can be tested here").arg(to, from);
+}
+#endif
 } // namespace
 
 TComPair::TComPair()
@@ -126,6 +166,7 @@ TComPair::TComPair()
                 First = ends[0];
                 Second = ends[1];
                 fLock = std::move(lock);
+                Failure = ProbePair(First, Second);
                 return;
             }
         }
@@ -147,9 +188,8 @@ TSerialLine::TSerialLine() : fPair(std::make_unique<TComPair>())
         fFailure = fPair->Failure;
         return;
     }
-    const std::wstring device = (QStringLiteral("\\\\.\\") + fPair->First).toStdWString();
-    HANDLE h = CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
+    HANDLE h = OpenComPort(fPair->First);
+    if (h == nullptr) {
         fFailure = QStringLiteral("cannot open ") + fPair->First;
         return;
     }
@@ -183,7 +223,7 @@ TSerialLine::~TSerialLine()
 bool TSerialLine::Write(const QByteArray &bytes) const
 {
     DWORD written = 0;
-    return fHandle != nullptr && WriteFile(fHandle, bytes.constData(), DWORD(bytes.size()), &written, nullptr)
+    return fHandle != nullptr && ::WriteFile(fHandle, bytes.constData(), DWORD(bytes.size()), &written, nullptr)
            && written == DWORD(bytes.size());
 }
 
@@ -194,7 +234,7 @@ QByteArray TSerialLine::ReadSome(int timeoutMs) const
     while (fHandle != nullptr) {
         char buffer[256];
         DWORD n = 0;
-        if (ReadFile(fHandle, buffer, sizeof buffer, &n, nullptr) && n > 0)
+        if (::ReadFile(fHandle, buffer, sizeof buffer, &n, nullptr) && n > 0)
             got.append(buffer, qsizetype(n));
         else if (!got.isEmpty() || deadline.hasExpired())
             break;

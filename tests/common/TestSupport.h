@@ -61,6 +61,16 @@ private:
     std::unique_ptr<QLockFile> fLock;
 };
 
+// Makes a test that needs a serial line skip on Windows when no COM pair can carry one there
+// (failure says why), and fail elsewhere when its pseudo-terminal could not be made.
+#ifdef Q_OS_WIN
+#define PELVARO_NEED_LINE(failure)                                                                 \
+    if (!(failure).isEmpty())                                                                      \
+    GTEST_SKIP() << (failure).toStdString()
+#else
+#define PELVARO_NEED_LINE(failure) ASSERT_TRUE((failure).isEmpty()) << (failure).toStdString()
+#endif
+
 // The printer's end of a serial line whose other end the archiver opens by PortName(): a
 // pseudo-terminal on Linux, a COM pair (TComPair) on Windows. Failure() says why it could not be
 // made; the caller then fails or skips.

@@ -31,6 +31,7 @@ TArchiverRig::TArchiverRig(const QString &root, const QByteArray &frameKey, cons
 #ifdef Q_OS_WIN
     // Windows: a COM pair that Wine maps to two pseudo-terminals joined by scripts/windows.
     fPair = std::make_unique<TestSupport::TComPair>();
+    fLineFailure = fPair->Failure;
     if (!QFileInfo::exists(Program(u"src/archiver/daemon/sarvikd"_s)) ||
         !QFileInfo::exists(Program(u"tools/tervio-sim/tervio-sim"_s)) || !fPair->Failure.isEmpty()) {
         fFailure = u"sarvikd, tervio-sim or a COM pair missing: "_s + fPair->Failure;
@@ -68,7 +69,8 @@ TArchiverRig::TArchiverRig(const QString &root, const QByteArray &frameKey, cons
     }
     fEnv = QProcessEnvironment::systemEnvironment();
     fEnv.insert(u"PELVARO_SETTINGS"_s, Settings());
-    // The archivers' locks live in the temporary folder.
+    // The locks are the host's (in /run/lock, by settings file and port); the temporary folder is
+    // the rig's own all the same.
     fEnv.insert(u"TMPDIR"_s, tempDir.isEmpty() ? fRoot : tempDir);
     fDaemon.setProcessEnvironment(fEnv);
     fDaemon.setProcessChannelMode(QProcess::MergedChannels);

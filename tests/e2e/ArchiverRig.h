@@ -22,6 +22,8 @@ public:
 
     // Why the rig could not start; empty when it runs.
     const QString &Failure() const { return fFailure; }
+    // Why no serial line joins the two (Windows: no COM pair carries data); empty when one does.
+    const QString &LineFailure() const { return fLineFailure; }
     QString Archive() const { return fRoot + u"/archive/"; }
     QString Settings() const { return fRoot + u"/pelvaro.conf"; }
 
@@ -36,6 +38,7 @@ public:
 private:
     QString fRoot;
     QString fFailure;
+    QString fLineFailure;
     QString fPrinterEnd;
     QString fLog;
     QProcessEnvironment fEnv;

@@ -61,6 +61,7 @@ struct TRun
     int SimExit = -1;
     int DaemonExit = -1;
     QString Failure;      // why the run could not take place
+    QString LineFailure;  // why no serial line joined printer and archiver
 };
 
 class ArchivingSession : public ::testing::Test
@@ -70,6 +71,7 @@ protected:
     static void TearDownTestSuite();
     void SetUp() override
     {
+        PELVARO_NEED_LINE(fRun->LineFailure);
         ASSERT_TRUE(fRun->Failure.isEmpty()) << fRun->Failure.toStdString();
     }
 
@@ -87,6 +89,7 @@ void ArchivingSession::SetUpTestSuite()
     TRun &run = *fRun;
     TArchiverRig rig(fDir->path(), FrameKey);
     run.Failure = rig.Failure();
+    run.LineFailure = rig.LineFailure();
     run.Archive = rig.Archive();
     run.Settings = rig.Settings();
     run.Card = fDir->path() + u"/card"_s;
@@ -216,6 +219,7 @@ TEST(LinkProbe, ArchiverAnswersEveryEdgeCaseAsThePrinterExpects)
 {
     QTemporaryDir dir;
     TArchiverRig rig(dir.path(), FrameKey);
+    PELVARO_NEED_LINE(rig.LineFailure());
     ASSERT_TRUE(rig.Failure().isEmpty()) << rig.Failure().toStdString();
     QString output;
     const int exit = rig.RunPrinter({u"--probe"_s, u"--printer"_s, Printer, u"--medium"_s, u"9"_s,
@@ -239,8 +243,10 @@ TEST(SeveralPrinters, EachArchiverKeepsItsOwnPrintersMedium)
     ASSERT_TRUE(QDir().mkpath(dir.filePath(u"a"_s)));
     ASSERT_TRUE(QDir().mkpath(dir.filePath(u"b"_s)));
     TArchiverRig first(dir.filePath(u"a"_s), FrameKey, shared);
+    PELVARO_NEED_LINE(first.LineFailure());
     ASSERT_TRUE(first.Failure().isEmpty()) << first.Failure().toStdString();
     TArchiverRig second(dir.filePath(u"b"_s), FrameKey, shared);
+    PELVARO_NEED_LINE(second.LineFailure());
     ASSERT_TRUE(second.Failure().isEmpty()) << second.Failure().toStdString();
 
     const QStringList printers{u"ABC 12345678"_s, u"XYZ 87654321"_s};

@@ -17,7 +17,7 @@ foreach(tool apt-get dpkg-query systemd-analyze systemctl runuser comm)
     unset(tool_path CACHE)
 endforeach()
 
-file(LOCK /run/lock/pelvaro-package-test.lock GUARD FILE TIMEOUT 900 RESULT_VARIABLE locked)
+file(LOCK /run/lock/pelvaro-package-test.lock GUARD PROCESS TIMEOUT 900 RESULT_VARIABLE locked)
 if(NOT locked STREQUAL "0")
     message(FATAL_ERROR "another package test holds the machine: ${locked}")
 endif()
@@ -59,7 +59,7 @@ snapshot(${before})
 
 set(apt apt-get -y -q -o DPkg::Lock::Timeout=600)
 set(env ${CMAKE_COMMAND} -E env DEBIAN_FRONTEND=noninteractive)
-execute_process(COMMAND ${env} ${apt} install --no-download --no-install-recommends ${package_deb}
+execute_process(COMMAND ${env} ${apt} install --no-install-recommends ${package_deb}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
     execute_process(COMMAND ${env} ${apt} purge pelvaro OUTPUT_QUIET ERROR_QUIET)

@@ -1,6 +1,8 @@
 # Shared by the package test scripts: where the package and its unpacked tree are, and small
 # helpers. Each script is run as cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -P <script>.
 
+cmake_policy(VERSION 3.25)
+
 set(package_root ${WORK_DIR}/root)          # the package's files, unpacked
 set(package_control ${WORK_DIR}/control)    # its control files (conffiles, maintainer scripts)
 set(package_skip_note ${WORK_DIR}/skipped.txt)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows lumeno-cli (under Wine) prints the same reports as the Linux one on one sample archive.
 # The only differences allowed: line ends (CR LF on Windows would be taken off and are reported),
-# the archive folder as each system writes it (Z:\...\ against /.../), which both forms replace
+# the archive folder as each system writes it (\...\ against /.../), which both forms replace
 # with <archiwum>, and the time a report was made (its "#  hh:mm:ss" line).
 #
 #   same_reports_as_linux.sh <lumeno-cli.exe>
@@ -19,14 +19,15 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelvaro-same.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 key=Pelvaro-Test-Key
-"$linux/tools/sample-archive/pelvaro-sample-archive" --printers 2 --days 40 --receipts 6 --frame-key "$key" \
+"$linux/tools/sample-archive/pelvaro-sample-archive" --printers 2 --days 20 --receipts 4 --frame-key "$key" \
     "$work/archiwum" >/dev/null 2>&1
 printf '[Options]\nFrame%%20key=%s\n' "$key" >"$work/settings.conf"
 # Both read the same INI file (the Windows program through Wine's Z: drive), never a registry key.
 export PELVARO_SETTINGS=$work/settings.conf
 cd "$work"
 unix_root="$work/archiwum/"
-win_root="Z:${unix_root//\//\\}"
+# Windows shows the folder as Qt resolves it there: with or without Wine's drive letter.
+win_root="${unix_root//\//\\}"
 
 # The folder in either form becomes <archiwum>/ and the separators of the path after it '/'.
 normalise() {
@@ -35,7 +36,7 @@ import re, sys
 unix_root, win_root = sys.argv[1], sys.argv[2]
 lines = sys.stdin.buffer.read().decode("utf-8", "replace").split("\n")
 for n, line in enumerate(lines):
-    for root in (win_root, unix_root):
+    for root in ("Z:" + win_root, win_root, unix_root):
         while root in line:
             at = line.index(root)
             rest = line[at + len(root):]

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "CliFixture.h"
+#include "reports/engine/ReportExportXlsx.h"
 #include "reports/engine/ReportFormat.h"
 #include "shared/ArchiveLayout.h"
 
@@ -218,6 +219,8 @@ TEST_F(ExportTest, RowsAddUpToThePeriodicSummaryToTheGroszAcrossRateAndCurrencyC
 // its second sheet is that summary.
 TEST_F(ExportTest, WorkbookAddsUpToThePeriodicSummaryWithTypedCells)
 {
+    if (!XlsxExportAvailable())
+        GTEST_SKIP() << "built without the workbook library";
     const TSampleMedium &first = ChainMedium(0, 1), &last = ChainMedium(0, 2);
     const QStringList period{u"--printer"_s, first.UniqueNumber, u"--medium"_s, u"2"_s, u"--all-media"_s,
                              u"--from"_s,    DateText(first.DateFrom), u"--to"_s, DateText(last.DateTo)};
@@ -368,7 +371,9 @@ TEST_F(CliTest, BadExportInputGivesOnePolishLineAndNoFile)
     const TCliRun xlsx = Run({u"export"_s, u"--medium"_s, u"1"_s, u"--reports"_s, u"1-2"_s, u"--format"_s, u"xlsx"_s,
                               u"--output"_s, Path(u"out/brak/wynik.xlsx"_s)});
     EXPECT_EQ(xlsx.Status, 1);
-    EXPECT_TRUE(xlsx.Err.contains(u"Nie można zapisać pliku"_s)) << xlsx.Err;
+    if (XlsxExportAvailable()) {
+        EXPECT_TRUE(xlsx.Err.contains(u"Nie można zapisać pliku"_s)) << xlsx.Err;
+    }
     EXPECT_TRUE(QDir(Path(u"out"_s)).isEmpty()) << "a workbook that cannot be saved leaves nothing";
 
     for (const QStringList &args : QList<QStringList>{{u"export"_s, u"--format"_s, u"xml"_s},

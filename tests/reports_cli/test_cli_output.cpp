@@ -70,8 +70,7 @@ public:
         r.Name = criterion;
         r.Symbol = criterion;
         r.Rate = criterion;
-        r.From = Medium(medium).DateFrom;
-        r.To = Medium(medium).DateTo;
+        r.Period = PeriodOfDates(Medium(medium).DateFrom, Medium(medium).DateTo);
         r.ShowReceipts = receipts;
         TSearchOutput out;
         RunSalesSearch(r, out);

@@ -42,6 +42,8 @@ protected:
                     _exit(NoUserStatus);
             });
         }
+#else
+        Q_UNUSED(asUser);   // permission bits are Unix's
 #endif
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"PELVARO_SETTINGS"_s, Path(u"settings.conf"_s));

@@ -146,24 +146,24 @@ TEST_F(VerifyTest, OwnLabelIsFoundByItsFirstLine)
     };
     const QList<TCase> cases{
         {"label renamed", [&](VerifyTest &t) { renameLabel(t, u"etykieta_005"_s); }, 0,
-         {u"etykiety: 2"_s, u"Wynik: nośnik nienaruszony."_s}, {u"Brak kopii: etykieta"_s}},
+         {u"etykiety: 2"_s, u"Wynik: nośnik nienaruszony."_s}, {u"Brak kopii: etykieta"_s}, {}},
         {"medium just started", dropReports, 0,
          {u"Brak kopii raportów: nośnik dopiero rozpoczęty, etykiety: 2"_s,
           u"Wynik: nośnik nienaruszony, jeszcze bez kopii raportów."_s},
-         {u"Brak kopii: raport"_s, u"Na nośniku nie ma żadnej kopii"_s}},
+         {u"Brak kopii: raport"_s, u"Na nośniku nie ma żadnej kopii"_s}, {}},
         {"just started, label renamed",
          [&](VerifyTest &t) {
              dropReports(t);
              renameLabel(t, u"etykieta_009"_s);
          },
-         0, {u"jeszcze bez kopii raportów"_s}, {}},
+         0, {u"jeszcze bez kopii raportów"_s}, {}, {}},
         {"no label of its own, only another medium's",
          [&](VerifyTest &t) {
              dropReports(t);
              Remove(t.MediumOf(2).LabelFile);
              Remove(LabelDigestPath(t.MediumOf(2).Folder, u"etykieta_002.txt"_s));
          },
-         3, {u"Brak kopii: etykieta, etykieta_002.txt"_s}, {u"nośnik dopiero rozpoczęty"_s}},
+         3, {u"Brak kopii: etykieta, etykieta_002.txt"_s}, {u"nośnik dopiero rozpoczęty"_s}, {}},
         {"own label's first line is no number",
          [](VerifyTest &t) {
              QByteArray text = TestSupport::ReadFile(t.MediumOf(2).LabelFile);

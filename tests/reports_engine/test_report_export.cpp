@@ -9,6 +9,7 @@
 #include "Fixtures.h"
 #include "reports/engine/ReportExport.h"
 #include "shared/AppError.h"
+#include "shared/PrintedForms.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -63,9 +64,9 @@ TEST(ReportExportText, RatesAndAmountsAsTheReportPrintsThem)
     EXPECT_EQ(RateText(0), u"0,00%"_s);
     EXPECT_EQ(RateText(RateExempt), u"SP.ZW.PTU"_s);
     EXPECT_EQ(RateText(RateUnused), u"-"_s);
-    EXPECT_EQ(PlainAmount(123456, u','), u"1234,56"_s);
-    EXPECT_EQ(PlainAmount(5, u'.'), u"0.05"_s);
-    EXPECT_EQ(PlainAmount(-150, u','), u"-1,50"_s);
+    EXPECT_EQ(HundredthsText(123456, u','), u"1234,56"_s);
+    EXPECT_EQ(HundredthsText(5, u'.'), u"0.05"_s);
+    EXPECT_EQ(HundredthsText(-150, u','), u"-1,50"_s);
     EXPECT_EQ(JsonAmount(AmountOverflow), u"null"_s);
     EXPECT_EQ(CsvField(u"PLN"_s), u"PLN"_s);
     EXPECT_EQ(CsvField(u"A;\"B\""_s), u"\"A;\"\"B\"\"\""_s);

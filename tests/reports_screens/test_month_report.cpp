@@ -15,6 +15,7 @@
 #include "reports/app/PrintPreview.h"
 #include "reports/app/ReportTabs.h"
 #include "reports/engine/PeriodicReport.h"
+#include "reports/engine/ReportExportXlsx.h"
 #include "shared/ArchiveScan.h"
 #include "shared/TDiskLabel_class.h"
 
@@ -43,12 +44,12 @@ protected:
         r.DeviceText = s.Selector()->DeviceText();
         r.MediumText = s.Selector()->MediumText();
         r.MediumNumber = s.Selector()->MediumNumber();
-        r.Type = type;
         r.Short = isShort;
-        r.Month = Find<QComboBox>(&s, u"cbxMonth"_s)->currentText();
         r.ReportEntries = s.Selector()->ReportList();
-        r.RepFromIndex = 0;
-        r.RepToIndex = static_cast<int>(r.ReportEntries.size()) - 1;
+        r.Period.Type = type;
+        r.Period.Month = Find<QComboBox>(&s, u"cbxMonth"_s)->currentText();
+        r.Period.ReportFrom = ScanEntryNumber(r.ReportEntries.first()).toInt();
+        r.Period.ReportTo = ScanEntryNumber(r.ReportEntries.last()).toInt();
         r.Labels = &s.Selector()->DiskList();
         r.CurrentMediumOnly = true;
         r.Clock = &Clock();
@@ -214,10 +215,9 @@ TEST_F(MonthReportTest, StopDuringBuildOfTwentyFiveFilesTakesEffectAtTheNextPump
     r.DeviceText = screen->Selector()->DeviceText();
     r.MediumText = screen->Selector()->MediumText();
     r.MediumNumber = 1;
-    r.Type = TPeriodicType::Reports;
-    r.Month = Find<QComboBox>(screen.get(), u"cbxMonth"_s)->currentText();
     r.ReportEntries = screen->Selector()->ReportList();
-    r.RepToIndex = 24;
+    r.Period = PeriodOfReports(ScanEntryNumber(r.ReportEntries.first()).toInt(),
+                               ScanEntryNumber(r.ReportEntries.at(24)).toInt());
     r.Labels = &screen->Selector()->DiskList();
     r.Clock = &Clock();
     const TPeriodicResult tenFiles = BuildPeriodicReport(r, [](int done, int) { return done < 10; });
@@ -284,9 +284,16 @@ TEST_F(MonthReportTest, PrintShowsPreviewAndClosingLastTabDisablesPrint)
     EXPECT_FALSE(print->isEnabled());
 }
 
+// The form the export dialog proposes: the workbook where the program can write one.
+QString ExportSuffix()
+{
+    return XlsxExportAvailable() ? u"xlsx"_s : u"csv"_s;
+}
+
 } // namespace
 
-TEST_F(MonthReportTest, ExportSavesTheCsvOfThePeriodLastShown)
+// The dialog offers the workbook first; the file's suffix chooses the form that is saved.
+TEST_F(MonthReportTest, ExportSavesThePeriodLastShownInTheFormOfTheFileChosen)
 {
     const TSampleArchive archive = AddPrinter(1, 8, 5);
     auto screen = Open();
@@ -307,7 +314,7 @@ TEST_F(MonthReportTest, ExportSavesTheCsvOfThePeriodLastShown)
     const TSampleMedium &medium = archive.Media.first();
     const QString printer = QString(medium.UniqueNumber).replace(u' ', u'_');
     EXPECT_EQ(QFileInfo(asked.first()).fileName(),
-              u"%1_001_raporty_%2-%3.csv"_s.arg(printer).arg(medium.ReportFrom, 4, 10, QChar(u'0')).arg(medium.ReportTo, 4, 10, QChar(u'0')));
+              u"%1_001_raporty_%2-%3.%4"_s.arg(printer).arg(medium.ReportFrom, 4, 10, QChar(u'0')).arg(medium.ReportTo, 4, 10, QChar(u'0')).arg(ExportSuffix()));
     EXPECT_TRUE(fMessages.isEmpty()) << "a cancelled dialog saves nothing";
 
     answer = fDir.filePath(u"raporty.csv"_s);
@@ -329,6 +336,14 @@ TEST_F(MonthReportTest, ExportSavesTheCsvOfThePeriodLastShown)
     EXPECT_TRUE(fMessages.first().Text.startsWith(u"Zapisano "_s));
     EXPECT_TRUE(btnExport->isEnabled());
     EXPECT_TRUE(Find<QPushButton>(screen.get(), u"BitBtn1"_s)->isEnabled());
+
+    if (XlsxExportAvailable()) {
+        answer = fDir.filePath(u"raporty.xlsx"_s);
+        btnExport->click();
+        QFile book(answer);
+        ASSERT_TRUE(book.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(book.readAll().startsWith("PK\x03\x04")) << "a workbook is a zip package";
+    }
 }
 
 TEST_F(MonthReportTest, ExportNameCarriesTheMonthShown)
@@ -345,7 +360,8 @@ TEST_F(MonthReportTest, ExportNameCarriesTheMonthShown)
     };
     Find<QPushButton>(screen.get(), u"btnExport"_s)->click();
     const QString printer = QString(archive.Media.first().UniqueNumber).replace(u' ', u'_');
-    EXPECT_EQ(QFileInfo(asked).fileName(), u"%1_001_%2-%3.csv"_s.arg(printer, month.left(4), month.mid(5, 2)));
+    EXPECT_EQ(QFileInfo(asked).fileName(),
+              u"%1_001_%2-%3.%4"_s.arg(printer, month.left(4), month.mid(5, 2), ExportSuffix()));
 }
 
 TEST_F(MonthReportTest, ExportThatCannotBeSavedSaysSoAndLeavesTheScreenUsable)

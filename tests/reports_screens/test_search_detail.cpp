@@ -80,8 +80,7 @@ TEST_P(SearchModeTest, FindsSalesAndCaptionsTheTab)
     r.Name = QString::fromUtf16(c.Name);
     r.Symbol = QString::fromUtf16(c.Symbol);
     r.Rate = QString::fromUtf16(c.Rate);
-    r.From = fArchive.Media.first().DateFrom;
-    r.To = fArchive.Media.first().DateTo;
+    r.Period = PeriodOfDates(fArchive.Media.first().DateFrom, fArchive.Media.first().DateTo);
     TSearchOutput out;
     RunSalesSearch(r, out);
     EXPECT_EQ(shown, out.Result);

@@ -150,9 +150,9 @@ TEST_F(LabelFiles, ClosedLabelInCp1250WithTwoCurrencies)
     EXPECT_TRUE(label.IsClosed());
     ASSERT_EQ(label.DiskSums.size(), 2);
     EXPECT_EQ(label.DiskSums[0].Currency, u"PLN       "_s);
-    EXPECT_DOUBLE_EQ(label.DiskSums[0].Sum, 123456.78);
+    EXPECT_EQ(label.DiskSums[0].Sum, 12345678) << "hundredths";
     EXPECT_EQ(label.DiskSums[1].Currency, u"EUR       "_s);
-    EXPECT_DOUBLE_EQ(label.DiskSums[1].Sum, 1000.50);
+    EXPECT_EQ(label.DiskSums[1].Sum, 100050);
     EXPECT_EQ(label.ixOfCurrency(u"EUR       "_s), 1);
     EXPECT_EQ(label.ixOfCurrency(u"EUR"_s), -1);
     EXPECT_EQ(label.RAMClearCount, 3);
@@ -187,7 +187,7 @@ TEST_F(LabelFiles, TurnoverLinesAreOptionalAndAllAreRead)
     many << u"Zerow. RAM: ---"_s << u"ignored"_s;
     const TDiskLabel label(WriteLabel(u"b.txt"_s, many), LoadTime);
     ASSERT_EQ(label.DiskSums.size(), Turnovers);
-    EXPECT_DOUBLE_EQ(label.DiskSums.last().Sum, 22.25);
+    EXPECT_EQ(label.DiskSums.last().Sum, 2225);
     EXPECT_EQ(label.ixOfCurrency(u"W22       "_s), Turnovers - 1);
     EXPECT_EQ(label.RAMClearCount, 0);
 }

@@ -97,6 +97,10 @@ TEST(ArchivePaths, EveryNameOfTheTreeIsFormedAsTheArchiverWritesIt)
     const QString medium = MediumFolderPath(root, u"ABC 12345678", 7);
     EXPECT_EQ(medium, P(u"/arch/ABC_12345678.007/"_s));
     EXPECT_EQ(MediumFolderPath(P(u"/arch/"_s), u"ABC_12345678", 7), medium);
+    // A root in Qt's form ('/' on Windows too, as its folder dialog gives it) ends in one form.
+    EXPECT_EQ(MediumFolderPath(u"/arch/"_s, u"ABC_12345678", 7), medium);
+    EXPECT_EQ(ReportFilePath(DateFolderPath(MediumFolderPath(u"/arch"_s, u"ABC_12345678", 7), 2012, 3, 5), 12),
+              P(u"/arch/ABC_12345678.007/2012/03/05/0012.txt"_s));
     EXPECT_EQ(MediumFolderName(u"ABC 12345678", 1000), u"ABC_12345678.1000"_s);
     const QString day = DateFolderPath(medium, 2012, 3, 5);
     EXPECT_EQ(day, P(u"/arch/ABC_12345678.007/2012/03/05/"_s));

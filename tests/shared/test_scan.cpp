@@ -155,9 +155,9 @@ TEST(ListDirectory, FiltersByMaskKindAndPattern)
     EXPECT_EQ(names, (QStringList{u"ABC_12345678.001"_s, u"ABC_12345678.002"_s}));
     EXPECT_GE(pumped, 5);
 
-    // The unanchored pattern of the copy dialogs finds the name inside a longer one.
+    // An unanchored pattern finds the name inside a longer one.
     names = QStringList{u"kept"_s};
-    ListDirectory(dir.path(), u"*"_s, QString::fromUtf16(MediumCopyPattern), false, names,
+    ListDirectory(dir.path(), u"*"_s, u"[A-Z]{3}_[0-9]{8}\\.[0-9]{3}"_s, false, names,
                   TEntryKind::Any);
     EXPECT_EQ(names, (QStringList{u"kept"_s, u"ABC_12345678.001"_s, u"ABC_12345678.002"_s,
                                   u"ABC_12345678.006"_s, u"xABC_12345678.004"_s}));

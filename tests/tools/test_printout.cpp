@@ -311,9 +311,9 @@ TEST(MediumLabel, ClosedLabelLoadsWithTurnoversPerCurrencyAndRamCount)
     EXPECT_EQ(label.CloseDiskDate, info.CloseDateTime);
     ASSERT_EQ(label.DiskSums.size(), 2);
     EXPECT_EQ(label.DiskSums[0].Currency, u"PLN       "_s);
-    EXPECT_DOUBLE_EQ(label.DiskSums[0].Sum, 1234567.89);
+    EXPECT_EQ(label.DiskSums[0].Sum, 123456789);
     EXPECT_EQ(label.DiskSums[1].Currency, u"EUR       "_s);
-    EXPECT_DOUBLE_EQ(label.DiskSums[1].Sum, 5.0);
+    EXPECT_EQ(label.DiskSums[1].Sum, 500);
     EXPECT_EQ(label.RAMClearCount, 11);
 }
 

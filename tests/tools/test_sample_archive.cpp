@@ -6,6 +6,7 @@
 
 #include "sample-archive/SampleArchive.h"
 #include "shared/AppError.h"
+#include "shared/ArchiveLayout.h"
 #include "shared/ArchiveScan.h"
 #include "shared/TBlowfish_cipher_class.h"
 #include "shared/TDiskLabel_class.h"
@@ -158,7 +159,7 @@ TEST_F(SampleArchiveTree, LabelsDescribeTheirMediaWithBothCurrencies)
     EXPECT_EQ(labels.Items(0).DiskSums[0].Currency, u"PLN       "_s);
     ASSERT_EQ(labels.Items(1).DiskSums.size(), 2);
     EXPECT_EQ(labels.Items(1).DiskSums[1].Currency, u"EUR       "_s);
-    EXPECT_GT(labels.Items(1).DiskSums[1].Sum, 0.0);
+    EXPECT_GT(labels.Items(1).DiskSums[1].Sum, 0);
 }
 
 TEST(SampleArchive, SameSeedMakesTheSameTreeAndAnotherSeedAnother)
@@ -183,7 +184,7 @@ TEST(SampleArchive, SeveralPrintersGetTheirOwnFolders)
     options.MediaPerPrinter = 1;
     const TSampleArchive archive = GenerateSampleArchive(options);
     QStringList media;
-    ListDirectory(dir.path(), u"*"_s, u"^[A-Z]{3}_[0-9]{8}\\.[0-9]{3}$"_s, true, media, TEntryKind::Folders);
+    ListDirectory(dir.path(), u"*"_s, QString::fromUtf16(MediumFolderPattern), true, media, TEntryKind::Folders);
     EXPECT_EQ(media.size(), 3);
     EXPECT_EQ(QSet<QString>(media.begin(), media.end()).size(), 3);
 }

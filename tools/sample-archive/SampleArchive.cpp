@@ -74,7 +74,7 @@ void WriteFile(const QString &path, const QByteArray &bytes)
 void MakeFolder(const QString &path)
 {
     if (!QDir().mkpath(path))
-        throw TAppError(u"Nie można utworzyć folderu %1"_s.arg(QDir::toNativeSeparators(path)));
+        throw TAppError(FolderNotCreatedText(path));
 }
 
 QByteArray Sha1(const QByteArray &data)

@@ -13,7 +13,7 @@ using namespace Qt::Literals::StringLiterals;
 QStringList CardMediumFolders(const QString &root)
 {
     QStringList names;
-    ListDirectory(root, QString::fromUtf16(AnyEntryMask), QString::fromUtf16(CopyMediumFolderPattern), true, names,
+    ListDirectory(root, QString::fromUtf16(AnyEntryMask), QString::fromUtf16(MediumFolderPattern), true, names,
                   TEntryKind::Folders);
     return names;
 }

@@ -114,7 +114,7 @@ bool CopyFile(const QFileInfo &from, const QString &to, QString &error)
 bool CopyLevel(const QString &source, const QString &target, TTreeWalk &walk)
 {
     if (!QDir().mkpath(target)) {
-        walk.Error = u"Nie można utworzyć folderu %1."_s.arg(Native(target));
+        walk.Error = FolderNotCreatedText(target) + u'.';
         return false;
     }
     for (const QFileInfo &info : Entries(source)) {
@@ -138,7 +138,7 @@ bool RemoveLevel(const QString &folder, TTreeWalk &walk)
             if (!RemoveLevel(info.filePath(), walk))
                 return false;
         } else if (!RemoveFile(info)) {
-            walk.Error = u"Nie można usunąć pliku %1."_s.arg(Native(info.filePath()));
+            walk.Error = FileNotRemovedText(info.filePath()) + u'.';
             return false;
         } else if (!walk.Step()) {
             return false;

@@ -7,10 +7,6 @@
 // Folder-tree work of the copy dialogs, done with Qt file operations. Symbolic links are handled
 // as files and never followed into folders.
 
-// Medium folders the copy dialogs list, found anywhere in a name. The third letter of a printer
-// number may be a blank: the archiver stores such a medium as "AB _12345678.001".
-inline constexpr auto CopyMediumFolderPattern = u"[A-Z]{2}[A-Z ]_[0-9]{8}\\.[0-9]{3}";
-
 // Called after each file with the files handled so far and the total; false stops the work.
 using TTreeProgress = std::function<bool(qint64 done, qint64 total)>;
 

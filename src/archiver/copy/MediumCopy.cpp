@@ -48,7 +48,7 @@ bool SameOrInside(const QString &path, const QString &folder)
 QStringList StoredMediumFolders(const QString &reportsDir)
 {
     QStringList names;
-    ListDirectory(reportsDir, QString::fromUtf16(AnyEntryMask), QString::fromUtf16(CopyMediumFolderPattern), true,
+    ListDirectory(reportsDir, QString::fromUtf16(AnyEntryMask), QString::fromUtf16(MediumFolderPattern), true,
                   names, TEntryKind::Folders);
     names.sort();
     return names;

@@ -21,6 +21,7 @@ constexpr quint16 CmdRepeat = 0x7FFF;
 constexpr unsigned long SpeedSettleMs = 5;
 constexpr int SpeedAnswerSize = 8;
 constexpr int FrameCrcTail = FrameMaxSize - FrameCrcSize - 1;
+constexpr int KeyAndDigestData = EncodedKeySize + EncodedKeySize;   // key, digest, zeros up to 24 bytes
 
 } // namespace
 
@@ -183,6 +184,20 @@ int TDF_Arhiver::BuildDataAnswer(quint16 answerCode, quint8 state, const quint8 
     PutU32(fOut.data() + crcOffset, Adler32(fOut.data() + FrameCommandOffset, crcOffset - 1));
     fOut[crcOffset + FrameCrcSize] = FrameEnd;
     return crcOffset + FrameCrcSize + 1;
+}
+
+int TDF_Arhiver::RebuildKeyAndDigestAnswer(quint16 answerCode, const TthrParams &task, const TEncodedKey &key,
+                                           std::span<const quint8> digest)
+{
+    const int result = task.Result.load(std::memory_order_acquire);
+    if (result == ResultDone) {
+        quint8 data[KeyAndDigestData] = {};
+        std::copy(key.begin(), key.end(), data);
+        std::copy(digest.begin(), digest.end(), data + EncodedKeySize);
+        return BuildDataAnswer(answerCode, st_ok, data, KeyAndDigestData);
+    }
+    SetStatusAnswer(answerCode, result == ResultRunning ? st_wait : st_error);
+    return StatusAnswerSize;
 }
 
 void TDF_Arhiver::SendAnswer(int size)

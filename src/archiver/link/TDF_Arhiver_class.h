@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <span>
 
 #include <QByteArray>
 #include <QFile>
@@ -141,6 +142,10 @@ private:
     int Rebuild_0x8007();
     int Rebuild_0x8009();
     int Rebuild_0x8015();
+    // The answer of a task that leaves an encoded key and a digest (0x8005, 0x8015): both once the
+    // task is done, else st_wait while it runs and st_error when it failed.
+    int RebuildKeyAndDigestAnswer(quint16 answerCode, const TthrParams &task, const TEncodedKey &key,
+                                  std::span<const quint8> digest);
 
     // Makes the medium current when its folder exists.
     void SelectMedium(const QString &number, int diskNumber);

@@ -160,10 +160,10 @@ void TDF_Arhiver::RemovePartSendLeftovers(const QString &mediumFolder)
                   QString::fromUtf16(LeftoverReportPattern), true, names, TEntryKind::Files);
     for (const QString &name : std::as_const(names)) {
         if (!RemoveArchiveFile(archive, mediumFolder + name, TMediumLink::Followed))
-            throw TAppError(u"Nie można usunąć pliku %1"_s.arg(name));
+            throw TAppError(FileNotRemovedText(name));
         const QString digest = LeftoverDigestPath(mediumFolder, name);
         if (QFile::exists(digest) && !RemoveArchiveFile(archive, digest, TMediumLink::Followed))
-            throw TAppError(u"Nie można usunąć pliku %1"_s.arg(digest));
+            throw TAppError(FileNotRemovedText(digest));
     }
 }
 

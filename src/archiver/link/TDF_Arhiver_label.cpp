@@ -15,7 +15,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int LabelAnswerData = EncodedKeySize + EncodedKeySize;
 
 } // namespace
 
@@ -114,15 +113,7 @@ void TDF_Arhiver::Answer_0x8015()
 
 int TDF_Arhiver::Rebuild_0x8015()
 {
-    const int result = fDLParams.Result.load(std::memory_order_acquire);
-    if (result == ResultDone) {
-        quint8 data[LabelAnswerData] = {};
-        std::copy(fDLParams.EncodedKey.begin(), fDLParams.EncodedKey.end(), data);
-        std::copy(fDLParams.sha1Key.begin(), fDLParams.sha1Key.end(), data + EncodedKeySize);
-        return BuildDataAnswer(0x8015, st_ok, data, LabelAnswerData);
-    }
-    SetStatusAnswer(0x8015, result == ResultRunning ? st_wait : st_error);
-    return StatusAnswerSize;
+    return RebuildKeyAndDigestAnswer(0x8015, fDLParams, fDLParams.EncodedKey, fDLParams.sha1Key);
 }
 
 void TDF_Arhiver::Answer_0x8012()

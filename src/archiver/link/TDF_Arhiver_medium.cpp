@@ -61,6 +61,7 @@ void ReplaceMediumLink(const QString &folder)
 {
     const QString link = QDir::cleanPath(folder);
     const QFileInfo info(link);
+    const QString target = info.symLinkTarget();
     // A link to a folder is a folder entry on Windows and is removed as one there; rmdir never
     // empties what a link or junction points to.
 #ifdef Q_OS_WIN
@@ -74,7 +75,7 @@ void ReplaceMediumLink(const QString &folder)
     qWarning("0x0002: %s", qPrintable(u"Folder nośnika %1 był dowiązaniem symbolicznym do %2: usunięto samo "
                                        u"dowiązanie (jego cel pozostał nietknięty) i utworzono w jego miejscu "
                                        u"nowy folder nośnika"_s.arg(QDir::toNativeSeparators(link),
-                                                                    QDir::toNativeSeparators(info.symLinkTarget()))));
+                                                                    QDir::toNativeSeparators(target))));
 }
 
 } // namespace
@@ -202,7 +203,7 @@ void TDF_Arhiver::Answer_0x8002()
                     if (replaceLink)
                         ReplaceMediumLink(folder);
                     if (!QDir().mkpath(folder))
-                        throw TAppError(u"Nie można utworzyć folderu %1"_s.arg(QDir::toNativeSeparators(folder)));
+                        throw TAppError(FolderNotCreatedText(folder));
                     SyncDirectory(QFileInfo(QDir::cleanPath(folder)).absolutePath());
                     auto lock = fParams.Lock();
                     fParams.SetCurrentDiskDirectory(folder);

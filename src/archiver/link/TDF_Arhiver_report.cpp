@@ -23,7 +23,6 @@ constexpr int ModeCount = 3;
 // The answer to 0x0005 always goes out as 59 bytes, the status answer padded with zeros.
 constexpr int DigestAnswerSize = 59;
 
-constexpr int DigestAnswerData = EncodedKeySize + EncodedKeySize;    // key, digest, 4 zeros
 constexpr int FileDigestAnswerData = 72;
 
 } // namespace
@@ -98,7 +97,7 @@ void TDF_Arhiver::Answer_0x8003()
         // Checked before a folder on the way is made: nothing is made or written through a link.
         RequireInsideArchive(fParams.ArchiveDirectory(), path, TMediumLink::Followed);
         if (!dateFolder.isEmpty() && !QDir().mkpath(dateFolder))
-            throw TAppError(u"Nie można utworzyć folderu %1"_s.arg(QDir::toNativeSeparators(dateFolder)));
+            throw TAppError(FolderNotCreatedText(dateFolder));
         if (fRepStream.isOpen())
             fRepStream.close();
         OpenReportCopy(path);
@@ -130,7 +129,7 @@ void TDF_Arhiver::OpenReportCopy(const QString &path)
         SyncDirectory(QFileInfo(oldDigest).absolutePath());
     if (QFileInfo::exists(oldDigest) || QFileInfo(oldDigest).isSymLink()) {
         fRepStream.close();
-        throw TAppError(u"Nie można usunąć pliku %1"_s.arg(QDir::toNativeSeparators(oldDigest)));
+        throw TAppError(FileNotRemovedText(oldDigest));
     }
     if (!fRepStream.resize(0)) {
         fRepStream.close();
@@ -229,15 +228,7 @@ void TDF_Arhiver::Answer_0x8005()
 
 int TDF_Arhiver::Rebuild_0x8005()
 {
-    const int result = fRKParams.Result.load(std::memory_order_acquire);
-    if (result == ResultDone) {
-        quint8 data[DigestAnswerData] = {};
-        std::copy(fRKParams.EncodedKey.begin(), fRKParams.EncodedKey.end(), data);
-        std::copy(fRKParams.sha1Key.begin(), fRKParams.sha1Key.end(), data + EncodedKeySize);
-        return BuildDataAnswer(0x8005, st_ok, data, DigestAnswerData);
-    }
-    SetStatusAnswer(0x8005, result == ResultRunning ? st_wait : st_error);
-    return StatusAnswerSize;
+    return RebuildKeyAndDigestAnswer(0x8005, fRKParams, fRKParams.EncodedKey, fRKParams.sha1Key);
 }
 
 void TDF_Arhiver::Answer_0x8006()

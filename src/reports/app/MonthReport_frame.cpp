@@ -24,8 +24,10 @@
 #include "reports/app/ReportTabs.h"
 #include "reports/app/ScreenSupport.h"
 #include "reports/app/WrapLayout.h"
+#include "reports/engine/ExportForms.h"
 #include "reports/engine/PeriodicReport.h"
 #include "reports/engine/PeriodicReportMedia.h"
+#include "reports/engine/ReportExportXlsx.h"
 #include "shared/ArchiveScan.h"
 #include "shared/TDF_Params_class.h"
 #include "shared/ui/Msg.h"
@@ -137,8 +139,9 @@ void TframeMonthReport::BuildControls()
     connect(Button1, &QPushButton::clicked, this, &TframeMonthReport::Button1Click);
     connect(btnExport, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnExportClick(); }, this); });
     ChooseExportFile = [this](const QString &suggested) {
+        // The workbook first: it opens right in a spreadsheet of any language.
         return QFileDialog::getSaveFileName(this, u"Eksport raportów dobowych"_s, suggested,
-                                            u"Pliki CSV (*.csv)"_s);
+                                            u"Skoroszyt XLSX (*.xlsx);;Plik CSV (*.csv);;JSON (*.json)"_s);
     };
 }
 
@@ -221,14 +224,22 @@ TPeriodicRequest TframeMonthReport::ReadRequest() const
     r.DeviceText = fSelector->DeviceText();
     r.MediumText = fSelector->MediumText();
     r.MediumNumber = fSelector->MediumNumber();
-    r.Type = static_cast<TPeriodicType>(ReportType());
     r.Short = rbShort->isChecked();
-    r.Month = cbxMonth->currentText();
-    r.From = dtpOd->date();
-    r.To = dtpDo->date();
+    r.NoReportsOnMedium = cbxMonth->currentText().isEmpty();
     r.ReportEntries = fSelector->ReportList();
-    r.RepFromIndex = cbxRepFrom->currentIndex();
-    r.RepToIndex = cbxRepTo->currentIndex();
+    // The lists' positions become report numbers here, once.
+    const auto numberAt = [&r](int position) { return ScanEntryNumber(r.ReportEntries.value(position)).toInt(); };
+    switch (static_cast<TPeriodicType>(ReportType())) {
+    case TPeriodicType::Month:
+        r.Period = PeriodOfMonth(cbxMonth->currentText());
+        break;
+    case TPeriodicType::Dates:
+        r.Period = PeriodOfDates(dtpOd->date(), dtpDo->date());
+        break;
+    case TPeriodicType::Reports:
+        r.Period = PeriodOfReports(numberAt(cbxRepFrom->currentIndex()), numberAt(cbxRepTo->currentIndex()));
+        break;
+    }
     r.Labels = &fSelector->DiskList();
     r.Clock = fClock;
     return r;
@@ -237,7 +248,7 @@ TPeriodicRequest TframeMonthReport::ReadRequest() const
 void TframeMonthReport::BitBtn1Click()
 {
     TPeriodicRequest request = ReadRequest();
-    if (request.Month.isEmpty()) {
+    if (request.NoReportsOnMedium) {
         TMsg::Warning(BuildPeriodicReport(request).Message, this);
         return;
     }
@@ -274,7 +285,7 @@ void TframeMonthReport::BitBtn1Click()
     ShowLines(tab, result.Lines);
     if (result.Status == TPeriodicStatus::Built && !result.Interrupted) {
         fLastShown = ExportSourceOf(request, FParams.ReportsDirectory(), fromMedium);
-        fLastPeriod = PeriodOfRequest(request);
+        fLastPeriod = request.Period;
     }
 }
 
@@ -304,7 +315,8 @@ void TframeMonthReport::btnExportClick()
 {
     if (!fLastShown)
         return;
-    const QString name = ExportFileName(fLastShown->Device, fLastShown->Media.last().MediumText, fLastPeriod);
+    const QString name = ExportFileName(fLastShown->Device, fLastShown->Media.last().MediumText, fLastPeriod,
+                                        XlsxExportAvailable() ? u"xlsx"_s : u"csv"_s);
     const QString folder = LastExportFolder().isEmpty() || !QFileInfo(LastExportFolder()).isDir()
         ? QDir::homePath()
         : LastExportFolder();
@@ -320,7 +332,7 @@ void TframeMonthReport::btnExportClick()
         TMsg::Info(InterruptedText.toString() + u" Plik nie został zapisany."_s, this);
         return;
     }
-    SaveWholeFile(path, ExportCsv(result.Rows));
+    SaveWholeFile(path, ExportBytes(ExportFormOfFile(path), result));
     LastExportFolder() = QFileInfo(path).absolutePath();
     TMsg::Info(u"Zapisano %1 (raportów dobowych: %2)."_s.arg(QDir::toNativeSeparators(path)).arg(result.Rows.size()),
                this);

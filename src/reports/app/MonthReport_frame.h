@@ -30,7 +30,7 @@ public:
     void SpeedButton1Click() override;
     void BitBtn2Click();        // "Informacja o nośnikach"
     void RadioButton3Click(int tag);
-    void btnExportClick();      // "Eksport…": the CSV of the period last shown
+    void btnExportClick();      // "Eksport…": the period last shown as a workbook, CSV or JSON by the file's suffix
 
     // The save dialog of "Eksport…": the file chosen for the suggested one (the period in its name,
     // in the folder of the last export of this run, else the home folder), empty when cancelled.

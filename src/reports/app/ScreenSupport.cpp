@@ -17,6 +17,7 @@
 
 #include "reports/app/PrintPreviewFrm.h"
 #include "reports/app/ReportTabs.h"
+#include "shared/PrintedForms.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -25,7 +26,6 @@ namespace {
 // About a tenth of a second of work for the text control between two repaints.
 constexpr qsizetype FillChunkLines = 5000;
 constexpr int DefaultListChars = 8;
-const QString SettingDateFormat = u"dd-MM-yyyy"_s;
 
 } // namespace
 
@@ -99,7 +99,7 @@ QDateEdit *DatePicker(const char *name, QWidget *parent)
 {
     auto *d = new QDateEdit(parent);
     d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(SettingDateFormat);
+    d->setDisplayFormat(PrintedDateFormat.toString());
     d->setCalendarPopup(true);
     return d;
 }

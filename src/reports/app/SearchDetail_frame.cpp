@@ -272,8 +272,7 @@ void TframeSearchDetail::BitBtn1Click()
     r.WholeName = chbFullText->isChecked();
     r.Symbol = cbxPTU->currentText();
     r.Rate = edPTU->text();
-    r.From = dtpOd->date();
-    r.To = dtpDo->date();
+    r.Period = PeriodOfDates(dtpOd->date(), dtpDo->date());
     r.ShowReceipts = chbParagon->isChecked();
 
     TSearchOutput out;

@@ -21,9 +21,6 @@ constexpr auto FormatOption = u"format";
 constexpr auto OutputOption = u"output";
 constexpr auto AllPrintersOption = u"all-printers";
 constexpr auto AllMediaOption = u"all-media";
-constexpr qsizetype MonthYearChars = 4;   // "2024\03"
-constexpr qsizetype MonthFrom = 5;
-constexpr qsizetype MonthChars = 2;
 
 QString Opt(const char16_t *name)
 {
@@ -64,9 +61,9 @@ QList<qsizetype> AllMedia(const TMediaCatalogue &media)
 
 // The period given, else the month of the latest reports of the media.
 TReportPeriod PeriodOrLatestMonth(const TCliParser &parser, const TMediaCatalogue &media,
-                                  const QList<qsizetype> &indexes, bool byReports = true)
+                                  const QList<qsizetype> &indexes, TPeriodChoices choices = TPeriodChoices::All)
 {
-    if (const std::optional<TReportPeriod> given = ReadPeriod(parser, byReports))
+    if (const std::optional<TReportPeriod> given = ReadPeriod(parser, choices))
         return *given;
     TReportPeriod period;
     period.Month = LatestMonth(media, indexes);
@@ -155,13 +152,13 @@ QString PeriodText(const TReportPeriod &p)
 {
     switch (p.Type) {
     case TPeriodicType::Month:
-        return u"Miesiąc: "_s + p.Month.mid(MonthFrom, MonthChars) + u'-' + p.Month.left(MonthYearChars);
+        return u"Miesiąc: "_s + PrintedMonth(p.Month);
     case TPeriodicType::Dates:
-        return u"Od "_s + DateText(std::min(p.From, p.To)) + u" do "_s + DateText(std::max(p.From, p.To));
+        return u"Od "_s + DateText(p.FirstDate()) + u" do "_s + DateText(p.LastDate());
     case TPeriodicType::Reports:
         break;
     }
-    return u"Nr rap.  Od %1 do %2"_s.arg(std::min(p.ReportFrom, p.ReportTo)).arg(std::max(p.ReportFrom, p.ReportTo));
+    return u"Nr rap.  Od %1 do %2"_s.arg(p.FirstReport()).arg(p.LastReport());
 }
 
 } // namespace
@@ -214,7 +211,7 @@ int RunSummaryCommand(TCliContext &context, const QStringList &args)
                       u"nośniki, pierwszy i ostatni raport, liczba paragonów i sumy wg liter PTU, potem suma dla "
                       u"każdej waluty. Drukarka, której dane okresu są na dwóch nośnikach, jest czytana z obu. "
                       u"Bez --month i --from/--to: ostatni miesiąc w folderze raportów."_s);
-    AddPeriodOptions(parser, false);
+    AddPeriodOptions(parser, TPeriodChoices::MonthOrDates);
     parser.Add(Opt(FormatOption), u"Postać wyniku: text (domyślnie), csv albo json."_s, u"postać"_s);
     parser.Add(Opt(OutputOption), u"Zapisuje CSV albo JSON do pliku (w całości albo wcale)."_s, u"plik"_s);
     AddOutputOptions(parser);
@@ -229,7 +226,7 @@ int RunSummaryCommand(TCliContext &context, const QStringList &args)
     const QString dir = context.ReportsDirectory(parser);
     const TMediaCatalogue media(dir);
     RequireMedia(media, dir);
-    const TReportPeriod period = PeriodOrLatestMonth(parser, media, AllMedia(media), false);
+    const TReportPeriod period = PeriodOrLatestMonth(parser, media, AllMedia(media), TPeriodChoices::MonthOrDates);
     const TChainSummary summary = SummariseChain(ReadPrinters(context, EveryPrinter(media, period)).Rows);
     if (format == u"text"_s) {
         context.Emit(parser, ChainSummaryText(summary, PeriodText(period)), true, u"Zestawienie drukarek"_s);

@@ -1,9 +1,8 @@
 #include "reports/cli/CliPeriod.h"
 
-#include <tuple>
-
 #include "reports/cli/CliSupport.h"
-#include "reports/engine/MediaCatalogue.h"
+#include "shared/AppError.h"
+#include "shared/ArchiveScan.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -34,37 +33,49 @@ QString ParseMonthOption(const QString &typed)
     return MonthText(first.year(), first.month());
 }
 
-void AddPeriodOptions(TCliParser &parser, bool byReports)
+void AddPeriodOptions(TCliParser &parser, TPeriodChoices choices)
 {
-    parser.Add(Opt(MonthOption), u"Miesiąc raportu, RRRR-MM."_s, u"miesiąc"_s);
+    if (choices != TPeriodChoices::OpenDates)
+        parser.Add(Opt(MonthOption), u"Miesiąc raportu, RRRR-MM."_s, u"miesiąc"_s);
     parser.Add(Opt(FromOption), u"Pierwszy dzień okresu, DD-MM-RRRR."_s, u"data"_s);
     parser.Add(Opt(ToOption), u"Ostatni dzień okresu, DD-MM-RRRR."_s, u"data"_s);
-    if (byReports)
+    if (choices == TPeriodChoices::All)
         parser.Add(Opt(ReportsOption), u"Zakres numerów raportów dobowych, np. 12-57."_s, u"od-do"_s);
 }
 
-std::optional<TReportPeriod> ReadPeriod(const TCliParser &parser, bool byReportsOption)
+std::optional<TReportPeriod> ReadPeriod(const TCliParser &parser, TPeriodChoices choices)
 {
-    const bool byMonth = parser.IsSet(Opt(MonthOption));
-    const bool byDates = parser.IsSet(Opt(FromOption)) || parser.IsSet(Opt(ToOption));
-    const bool byReports = byReportsOption && parser.IsSet(Opt(ReportsOption));
+    const bool fromGiven = parser.IsSet(Opt(FromOption)), toGiven = parser.IsSet(Opt(ToOption));
+    const bool byMonth = choices != TPeriodChoices::OpenDates && parser.IsSet(Opt(MonthOption));
+    const bool byDates = fromGiven || toGiven;
+    const bool byReports = choices == TPeriodChoices::All && parser.IsSet(Opt(ReportsOption));
     if (int(byMonth) + int(byDates) + int(byReports) > 1)
         throw TCliUsageError(u"Podaj tylko jeden rodzaj okresu: --month, --from i --to albo --reports."_s);
-    if (byDates && !(parser.IsSet(Opt(FromOption)) && parser.IsSet(Opt(ToOption))))
+    if (byDates && !(fromGiven && toGiven) && choices != TPeriodChoices::OpenDates)
         throw TCliUsageError(u"Raport wg dat wymaga obu opcji --from i --to."_s);
-    TReportPeriod period;
-    if (byMonth) {
-        period.Type = TPeriodicType::Month;
-        period.Month = ParseMonthOption(parser.Value(Opt(MonthOption)));
-    } else if (byDates) {
-        period.Type = TPeriodicType::Dates;
-        period.From = parser.DateValue(Opt(FromOption));
-        period.To = parser.DateValue(Opt(ToOption));
-    } else if (byReports) {
-        period.Type = TPeriodicType::Reports;
-        std::tie(period.ReportFrom, period.ReportTo) = parser.RangeValue(Opt(ReportsOption));
-    } else {
-        return std::nullopt;
+    if (byMonth)
+        return PeriodOfMonth(ParseMonthOption(parser.Value(Opt(MonthOption))));
+    if (byDates)
+        return PeriodOfDates(fromGiven ? parser.DateValue(Opt(FromOption)) : QDate(),
+                             toGiven ? parser.DateValue(Opt(ToOption)) : QDate());
+    if (byReports) {
+        const auto [from, to] = parser.RangeValue(Opt(ReportsOption));
+        return PeriodOfReports(from, to);
     }
-    return period;
+    return std::nullopt;
+}
+
+int IndexOfReport(const QStringList &entries, int report, bool last)
+{
+    int found = -1;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (ScanEntryNumber(entries.at(i)).toInt() == report) {
+            found = i;
+            if (!last)
+                break;
+        }
+    }
+    if (found < 0)
+        throw TAppError(u"Na nośniku nie ma raportu numer %1."_s.arg(report));
+    return found;
 }

@@ -29,21 +29,6 @@ QString Opt(const char16_t *name)
     return QString::fromUtf16(name);
 }
 
-// The entry index of report a (its first copy) and of report b (its last copy).
-void ReportIndexes(int a, int b, const QStringList &entries, int &fromIndex, int &toIndex)
-{
-    fromIndex = toIndex = -1;
-    for (int i = 0; i < entries.size(); ++i) {
-        const int n = ScanEntryNumber(entries.at(i)).toInt();
-        if (n == a && fromIndex < 0)
-            fromIndex = i;
-        if (n == b)
-            toIndex = i;
-    }
-    if (fromIndex < 0 || toIndex < 0)
-        throw TAppError(u"Na nośniku nie ma raportu numer %1."_s.arg(fromIndex < 0 ? a : b));
-}
-
 void Warn(TCliContext &context, const QString &text)
 {
     context.Err().write((u"Uwaga: "_s + text + u'\n').toUtf8());
@@ -85,21 +70,12 @@ int RunPeriodicCommand(TCliContext &context, const QStringList &args)
     request.Short = parser.IsSet(Opt(ShortOption));
     request.Labels = &labels;
     request.Clock = context.Clock();
-    // An empty month is how the builder learns that the medium holds no report at all.
-    request.Month = months.isEmpty() ? QString() : months.last();
-    const TPeriodicType type = period ? period->Type : TPeriodicType::Month;
-    if (type == TPeriodicType::Dates) {
-        request.Type = TPeriodicType::Dates;
-        request.From = period->From;
-        request.To = period->To;
-    } else if (type == TPeriodicType::Reports) {
-        request.Type = TPeriodicType::Reports;
-        request.ReportEntries = entries;
-        ReportIndexes(period->ReportFrom, period->ReportTo, entries, request.RepFromIndex, request.RepToIndex);
-    } else {
-        request.Type = TPeriodicType::Month;
-        if (period && !months.isEmpty())
-            request.Month = period->Month;
+    request.NoReportsOnMedium = months.isEmpty();
+    request.ReportEntries = entries;
+    request.Period = period ? *period : PeriodOfMonth(months.value(months.size() - 1));
+    if (request.Period.Type == TPeriodicType::Reports) {
+        IndexOfReport(entries, request.Period.ReportFrom, false);
+        IndexOfReport(entries, request.Period.ReportTo, true);
     }
 
     TCliProgress progress(context.Err(), context.ShowProgress(), u"Raporty"_s);

@@ -8,6 +8,7 @@
 
 #include "reports/cli/CliArchive.h"
 #include "reports/cli/CliCommands.h"
+#include "reports/cli/CliPeriod.h"
 #include "reports/cli/CliSupport.h"
 #include "reports/engine/Receipts.h"
 #include "reports/engine/ReportText.h"
@@ -22,35 +23,16 @@ namespace {
 
 const QString NoReportsText = u"Brak raportów fiskalnych na tym nośniku."_s;
 
-int IndexOfReport(const QStringList &entries, int report, bool last)
-{
-    int found = -1;
-    for (int i = 0; i < entries.size(); ++i) {
-        if (ScanEntryNumber(entries.at(i)).toInt() == report) {
-            found = i;
-            if (!last)
-                break;
-        }
-    }
-    if (found < 0)
-        throw TAppError(u"Na nośniku nie ma raportu numer %1."_s.arg(report));
-    return found;
-}
-
 // The receipts of a search's receipt list, kept on disk by entry while their files are loaded.
 class TReceiptSpool
 {
 public:
     // Keeps, for each entry of one file, what showing its receipt would give: an empty line and
-    // every receipt of its number in the file, found in one walk over the text.
-    void Keep(const QStringList &entries, const TReportText &text)
+    // every receipt of its number in the file (receipts: by number, as the search collected them).
+    void Keep(const QStringList &entries, QHash<QString, QStringList> &receipts)
     {
         if (entries.isEmpty())
             return;
-        QHash<QString, QStringList> receipts;
-        for (const QString &entry : entries)
-            receipts.insert(entry.section(u'/', 0, 0), {});
-        CollectReceiptPrintouts(text, receipts);
         Open();
         for (const QString &entry : entries) {
             const QStringList &lines = receipts[entry.section(u'/', 0, 0)];
@@ -162,8 +144,7 @@ int RunSearchCommand(TCliContext &context, const QStringList &args)
     parser.Add(u"whole"_s, u"Cały wyraz: nazwa musi zgadzać się w całości."_s);
     parser.Add(u"symbol"_s, u"Symbol stawki PTU, A-G."_s, u"litera"_s);
     parser.Add(u"rate"_s, u"Stawka PTU w procentach, np. 23 lub 5,5."_s, u"stawka"_s);
-    parser.Add(u"from"_s, u"Pierwszy dzień okresu, DD-MM-RRRR."_s, u"data"_s);
-    parser.Add(u"to"_s, u"Ostatni dzień okresu, DD-MM-RRRR."_s, u"data"_s);
+    AddPeriodOptions(parser, TPeriodChoices::OpenDates);
     parser.Add(u"receipts"_s, u"Zamiast wierszy sprzedaży pokazuje całe paragony, w których ją znaleziono."_s);
     AddOutputOptions(parser);
     if (!ParseCommandLine(context, parser, args))
@@ -205,23 +186,24 @@ int RunSearchCommand(TCliContext &context, const QStringList &args)
     request.Labels = &labels;
 
     const TMediumContents contents = ScanContents(medium.Folder);
-    const bool fromGiven = parser.IsSet(u"from"_s), toGiven = parser.IsSet(u"to"_s);
-    if (contents.IsEmpty() && !(fromGiven && toGiven))
+    const TReportPeriod given = ReadPeriod(parser, TPeriodChoices::OpenDates).value_or(TReportPeriod{});
+    if (contents.IsEmpty() && !(given.From.isValid() && given.To.isValid()))
         throw TAppError(NoReportsText);
-    request.From = fromGiven ? parser.DateValue(u"from"_s) : contents.DateFrom;
-    request.To = toGiven ? parser.DateValue(u"to"_s) : contents.DateTo;
+    request.Period = PeriodOfDates(given.From.isValid() ? given.From : contents.DateFrom,
+                                   given.To.isValid() ? given.To : contents.DateTo);
 
     // Result lines go out after each file; receipts wait in a spool, taken from the file while it
     // is loaded, since they are printed in the order of the receipt list.
     TSearchOutput out;
     out.KeepNewReceipts = request.ShowReceipts;
+    out.CollectNewPrintouts = request.ShowReceipts;
     request.ShowFirstReceipt = false;
     TCliLines lines(context, parser);
     TReceiptSpool spool;
     TCliProgress progress(context.Err(), context.ShowProgress(lines.Streams()), u"Raporty"_s);
     const QString caption =
-        RunSalesSearch(request, out, progress.Fn(), [&](const QString &, const TReportText &text, TSearchOutput &o) {
-            spool.Keep(std::exchange(o.NewReceipts, {}), text);
+        RunSalesSearch(request, out, progress.Fn(), [&](const QString &, const TReportText &, TSearchOutput &o) {
+            spool.Keep(std::exchange(o.NewReceipts, {}), o.NewPrintouts);
             if (!o.ReceiptListShown) {
                 for (const QString &line : o.TakeResult())
                     lines.Add(line);

@@ -11,6 +11,7 @@
 #include "reports/engine/ReportsFolder.h"
 #include "reports/render/PainterCanvas.h"
 #include "reports/render/RenderReportPages.h"
+#include "shared/PrintedForms.h"
 #include "shared/ProjectUtils.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -65,7 +66,7 @@ int TCliParser::IntValue(const QString &name, int low, int high, int fallback) c
 QDate TCliParser::DateValue(const QString &name) const
 {
     const QString text = Value(name).trimmed();
-    const QDate date = QDate::fromString(text, u"dd-MM-yyyy"_s);
+    const QDate date = ReadDateText(text);
     if (!date.isValid())
         throw TCliUsageError(u"Opcja --%1 przyjmuje datę DD-MM-RRRR, a nie „%2”."_s.arg(name, text));
     return date;
@@ -85,7 +86,7 @@ std::pair<int, int> TCliParser::RangeValue(const QString &name) const
 QString TCliParser::HelpText() const
 {
     QString text = u"Użycie: %1 %2 [opcje]\n\n%3\n\nOpcje:\n"_s.arg(QString::fromUtf16(CliProgramName), fCommand,
-                                                                    fDescription);
+                                                                    WrapText(fDescription));
     return text + OptionsHelpText(fOptions, HelpColumn);
 }
 

@@ -140,7 +140,7 @@ QStringList ChainSummaryText(const TChainSummary &summary, const QString &period
 
 QByteArray ChainSummaryCsv(const TChainSummary &summary)
 {
-    const auto amount = [](qint64 a) { return PlainAmount(a, u','); };
+    const auto amount = [](qint64 a) { return HundredthsText(a); };
     QString text = Header().join(u';') + CsvEnd;
     for (const QList<TChainLine> *part : {&summary.Printers, &summary.Totals}) {
         for (const TChainLine &l : *part)

@@ -1,6 +1,7 @@
 #include "reports/engine/DailyReport.h"
 
 #include "shared/AppError.h"
+#include "shared/PrintedForms.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -50,7 +51,7 @@ QString Require(const TReportText &lines, qsizetype index)
     if (index < 0 || index >= lines.Count())
         throw TAppError(u"Niepełny raport dobowy w pliku %1: plik kończy się przed wierszem %2."_s
                             .arg(lines.FileName())
-                            .arg(index + 1));
+                            .arg(lines.LineNumber(index)));
     return lines.Line(index);
 }
 
@@ -124,7 +125,7 @@ qint64 ParseRate(QStringView line)
 
 QDate ParseReportDate(QStringView text, const QString &fileName)
 {
-    const QDate date = QDate::fromString(text.toString(), u"dd-MM-yyyy"_s);
+    const QDate date = ReadDateText(text);
     if (text.size() != DateColumns || !date.isValid())
         throw TAppError(u"Nieprawidłowa data raportu dobowego „%1” w pliku %2."_s.arg(text, fileName));
     return date;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QDir>
-#include <QRegularExpression>
 
 #include "shared/ArchiveLayout.h"
 #include "shared/ArchiveScan.h"
@@ -19,7 +18,6 @@ constexpr int NoReportYet = 10000;
 const QDate LatestDate(9999, 12, 31);
 const QDate EarliestDate(2000, 1, 1);
 constexpr qsizetype MediumTextLength = 3;
-constexpr QChar MonthSeparator = u'\\';
 
 bool IsUpperLetter(QChar ch)
 {
@@ -32,12 +30,6 @@ bool IsDigit(QChar ch)
 }
 
 } // namespace
-
-QString MediumFolderNamePattern()
-{
-    // Anchored with \A and \z: "$" would also match before a final line feed.
-    return QRegularExpression::anchoredPattern(u"[A-Z]{2}[A-Z ]_[0-9]{8}\\.[0-9]{3}"_s);
-}
 
 bool IsListedDevice(QStringView text)
 {
@@ -58,7 +50,7 @@ bool IsListedDevice(QStringView text)
 TMediaCatalogue::TMediaCatalogue(const QString &reportsDir, const TScanPump &pump)
 {
     QStringList names;
-    ListDirectory(reportsDir, QString::fromUtf16(AnyEntryMask), MediumFolderNamePattern(), true, names,
+    ListDirectory(reportsDir, QString::fromUtf16(AnyEntryMask), QString::fromUtf16(MediumFolderPattern), true, names,
                   TEntryKind::Folders, pump);
     names.sort();
     const QString root = EnsureTrailingChar(reportsDir);
@@ -144,11 +136,6 @@ TMediumContents ScanContents(const QString &mediumFolder, const TScanPump &pump)
     return c;
 }
 
-QString MonthText(int year, int month)
-{
-    return u"%1%2%3"_s.arg(year, 4, 10, QLatin1Char('0')).arg(MonthSeparator).arg(month, 2, 10, QLatin1Char('0'));
-}
-
 QStringList ListMediumMonths(const QString &mediumFolder, const TScanPump &pump)
 {
     QStringList months;
@@ -166,7 +153,7 @@ QStringList ListMediumMonths(const QString &mediumFolder, const TScanPump &pump)
             // Only months the report walk enters: "2024x" or "13" would name a month of nothing.
             if (ValidateArchiveName(year, TArchiveNameKind::YearFolder)
                 && ValidateArchiveName(month, TArchiveNameKind::MonthFolder))
-                months << year + MonthSeparator + month;
+                months << MonthText(year.toInt(), month.toInt());
             if (pump)
                 pump();
         }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include "reports/engine/ReportPeriod.h"
 #include "shared/ArchiveScan.h"
 #include "shared/Clock.h"
 
@@ -14,9 +15,6 @@ class TDiskLabelList;
 // The media of a reports folder as the report screens and lumeno-cli offer them: printers,
 // their media, what a medium holds and its months, and which of them is chosen by default.
 
-// A medium folder name, matched whole: three capital letters (the third may be a blank, as the
-// archiver stores "AB _12345678.001"), "_", eight digits, ".", three digits.
-QString MediumFolderNamePattern();
 // "ABC 12345678" or "AB  12345678": a printer as the device lists show it.
 bool IsListedDevice(QStringView text);
 
@@ -71,8 +69,6 @@ struct TMediumContents
 };
 TMediumContents ScanContents(const QString &mediumFolder, const TScanPump &pump = {});
 
-// The month list entry of a month: "2024\03" on every platform, as the screen shows it.
-QString MonthText(int year, int month);
 // The months a medium folder holds reports of (year folders, then month folders of each, by the
 // readers' patterns), sorted as text; empty without a folder.
 QStringList ListMediumMonths(const QString &mediumFolder, const TScanPump &pump = {});

@@ -1,7 +1,5 @@
 #include "reports/engine/MediumInfo.h"
 
-#include <QLocale>
-
 #include "reports/engine/ReportFormat.h"
 #include "shared/TDiskLabel_class.h"
 
@@ -17,14 +15,11 @@ constexpr int TotalWidth = 17;
 constexpr int RangeColumns = 56;
 constexpr int MissingSumSpaces = 17;
 constexpr int MissingDateSpaces = 13;
-constexpr int Decimals = 2;
 const QString Gap = u"   "_s;
 
-QString Money(double value, int width)
+QString Money(qint64 hundredths, int width)
 {
-    QString text = QString::number(value, 'f', Decimals);
-    text.replace(u'.', QLocale().decimalPoint());
-    return text.rightJustified(width, u' ');
+    return HundredthsText(hundredths).rightJustified(width, u' ');
 }
 
 } // namespace
@@ -39,14 +34,14 @@ void MediumInfoReport(QStringList &lines, const TDiskLabelList &labels, const QS
         return;
     }
     QStringList currencies;
-    QList<double> totals;
+    QList<qint64> totals;
     for (const TDiskLabel &label : labels) {
         for (const TDiskSum &sum : label.DiskSums) {
             qsizetype ix = currencies.indexOf(sum.Currency);
             if (ix < 0) {
                 ix = currencies.size();
                 currencies << sum.Currency;
-                totals << 0.0;
+                totals << 0;
             }
             totals[ix] += sum.Sum;
         }

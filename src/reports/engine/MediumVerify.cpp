@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 
 #include "reports/engine/ReportFormat.h"
+#include "reports/engine/WorkPool.h"
 #include "shared/AppError.h"
 #include "shared/ArchiveLayout.h"
 #include "shared/ArchiveScan.h"
@@ -68,15 +70,36 @@ public:
     {
     }
 
+    // What one copy and its digest file say; reads files only, so copies are examined on several
+    // threads at once.
+    struct TExamined
+    {
+        std::optional<TSha1> Digest;   // nothing when the copy cannot be read
+        TSealCheck Seal = TSealCheck::Missing;
+    };
+
+    TExamined Examine(const QString &path, const QString &sealPath, int report) const
+    {
+        TExamined e;
+        e.Digest = Sha1OfStoredFile(path, report > 0 ? MaxReportFileBytes : MaxLabelFileBytes);
+        if (e.Digest)
+            e.Seal = CheckDigestFile(sealPath, *e.Digest, fCipher);
+        return e;
+    }
+
     // Checks one copy against its digest file; returns the copy's digest when it could be read.
     std::optional<TSha1> CheckCopy(const QString &path, const QString &sealPath, int report)
     {
-        std::optional<TSha1> digest = Sha1OfStoredFile(path, report > 0 ? MaxReportFileBytes : MaxLabelFileBytes);
-        if (!digest) {
+        return Record(Examine(path, sealPath, report), path, report);
+    }
+
+    std::optional<TSha1> Record(const TExamined &e, const QString &path, int report)
+    {
+        if (!e.Digest) {
             fOut.Findings.append({TCopyFault::Unreadable, report, path});
             return std::nullopt;
         }
-        switch (CheckDigestFile(sealPath, *digest, fCipher)) {
+        switch (e.Seal) {
         case TSealCheck::Matches:
             ++fOpened;
             break;
@@ -92,7 +115,7 @@ public:
             fOut.Findings.append({TCopyFault::NoDigest, report, path});
             break;
         }
-        return digest;
+        return e.Digest;
     }
 
     bool Step(int done, int total) { return !fProgress || fProgress(done, total); }
@@ -224,17 +247,23 @@ TMediumVerifyResult VerifyMedium(const QString &mediumFolder, const QString &cas
     std::map<QString, TSha1> digests;
     std::map<int, bool> present;
     const int total = static_cast<int>(entries.size());
-    for (int i = 0; i < total; ++i) {
-        if (!verifier.Step(i, total)) {
-            out.Interrupted = true;
-            return out;
-        }
+    using TExamined = TVerifier::TExamined;
+    const std::function<TExamined(int)> examine = [&](int i) {
+        const QString path = ScanEntryPath(entries.at(i));
+        return verifier.Examine(path, DigestFilePath(path), EntryReport(entries.at(i)));
+    };
+    const std::function<void(int, TExamined &)> record = [&](int i, TExamined &e) {
         const QString path = ScanEntryPath(entries.at(i));
         const int report = EntryReport(entries.at(i));
         present[report] = true;
         ++out.ReportsChecked;
-        if (const std::optional<TSha1> digest = verifier.CheckCopy(path, DigestFilePath(path), report))
+        if (const std::optional<TSha1> digest = verifier.Record(e, path, report))
             digests.emplace(path, *digest);
+    };
+    // The copies are hashed on every core; their findings come in the order of the copies.
+    if (!RunInOrder<TExamined>(total, [&](int i) { return verifier.Step(i, total); }, examine, record)) {
+        out.Interrupted = true;
+        return out;
     }
     verifier.Step(total, total);
 

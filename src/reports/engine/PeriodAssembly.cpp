@@ -64,7 +64,7 @@ TAddResult AddReportFile(const QString &path, TPeriodState &state, QStringList &
                          const TAssemblyOptions &options)
 {
     TReportText text;
-    text.Load(path);
+    text.LoadTail(path);
     return AddLoadedReport(text, RequireDailyReport(text), state, lines, options);
 }
 

@@ -1,10 +1,10 @@
 #include "reports/engine/PeriodicReport.h"
 
 #include "reports/engine/DailyReport.h"
+#include "reports/engine/LoadedReport.h"
 #include "reports/engine/PeriodAssembly.h"
 #include "reports/engine/ReportFormat.h"
-#include "shared/AppError.h"
-#include "shared/ArchiveScan.h"
+#include "reports/engine/WorkPool.h"
 #include "shared/Clock.h"
 #include "shared/TDiskLabel_class.h"
 
@@ -12,43 +12,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr qsizetype MonthYearChars = 4;
-constexpr qsizetype MonthFrom = 5;     // 0-based index of the month digits
-constexpr qsizetype MonthChars = 2;
 constexpr int MonthsInYear = 12;
 
 const QString NoReportsText = u"Brak raportów fiskalnych na tym nośniku."_s;
 const QString EarlierMediaQuestion = u"Dane raportu znajdują się na więcej niż jeden nośnik. Czy wygenerować "
                                      u"raport tylko z beżącego nośnika?"_s;
 
-struct TMonth
-{
-    int Year = 0;
-    int Month = 0;
-    QString Mm, Yyyy;
-};
-
-TMonth ParseMonth(const QString &text)
-{
-    TMonth m;
-    m.Yyyy = text.left(MonthYearChars);
-    m.Mm = text.mid(MonthFrom, MonthChars);
-    bool okYear = false, okMonth = false;
-    m.Year = m.Yyyy.toInt(&okYear);
-    m.Month = m.Mm.toInt(&okMonth);
-    if (!okYear || !okMonth || m.Month < 1 || m.Month > MonthsInYear || !QDate(m.Year, m.Month, 1).isValid())
-        throw TAppError(u"Nieprawidłowy miesiąc raportu „%1”."_s.arg(text));
-    return m;
-}
-
 int MonthKey(int year, int month)
 {
     return year * MonthsInYear + month;
-}
-
-int EntryNumber(const QStringList &entries, int index)
-{
-    return ScanEntryNumber(entries.at(index)).toInt();
 }
 
 // The lowest earlier medium whose label says it holds data of the request, or 0.
@@ -56,34 +28,38 @@ int EarlierMediumWithData(const TPeriodicRequest &r)
 {
     if (!r.Labels)
         return 0;
+    const TReportPeriod &p = r.Period;
     for (int n = 1; n < r.MediumNumber; ++n) {
         const int ix = r.Labels->ixOfDisk(n);
         if (ix < 0)
             continue;
         const TDiskLabel &l = r.Labels->Items(ix);
         bool overlaps = false;
-        switch (r.Type) {
+        switch (p.Type) {
         case TPeriodicType::Month: {
-            const TMonth m = ParseMonth(r.Month);
+            const TReportMonth m = ReadMonthText(p.Month);
             const int key = MonthKey(m.Year, m.Month);
             overlaps = MonthKey(l.ReportFromDate.year(), l.ReportFromDate.month()) <= key
                 && key <= MonthKey(l.ReportToDate.year(), l.ReportToDate.month());
             break;
         }
         case TPeriodicType::Dates:
-            overlaps = std::min(r.From, r.To) <= l.ReportToDate && std::max(r.From, r.To) >= l.ReportFromDate;
+            overlaps = p.FirstDate() <= l.ReportToDate && p.LastDate() >= l.ReportFromDate;
             break;
-        case TPeriodicType::Reports: {
-            const int a = EntryNumber(r.ReportEntries, r.RepFromIndex);
-            const int b = EntryNumber(r.ReportEntries, r.RepToIndex);
-            overlaps = std::min(a, b) <= l.ReportTo && std::max(a, b) >= l.ReportFrom;
+        case TPeriodicType::Reports:
+            overlaps = p.FirstReport() <= l.ReportTo && p.LastReport() >= l.ReportFrom;
             break;
-        }
         }
         if (overlaps)
             return n;
     }
     return 0;
+}
+
+// The entries the caller holds, or none (the file listing then scans the medium itself).
+const QStringList *EntriesOf(const TPeriodicRequest &r)
+{
+    return r.ReportEntries.isEmpty() ? nullptr : &r.ReportEntries;
 }
 
 const TDiskLabel *LabelOf(const TPeriodicRequest &r, int medium)
@@ -92,46 +68,22 @@ const TDiskLabel *LabelOf(const TPeriodicRequest &r, int medium)
     return ix >= 0 ? &r.Labels->Items(ix) : nullptr;
 }
 
-QStringList CollectFiles(const TPeriodicRequest &r)
-{
-    QStringList files;
-    switch (r.Type) {
-    case TPeriodicType::Month: {
-        const TMonth m = ParseMonth(r.Month);
-        const QDate first(m.Year, m.Month, 1);
-        FindReportFiles(r.MediumFolder, files, first, first.addMonths(1).addDays(-1));
-        break;
-    }
-    case TPeriodicType::Dates:
-        FindReportFiles(r.MediumFolder, files, std::min(r.From, r.To), std::max(r.From, r.To));
-        break;
-    case TPeriodicType::Reports: {
-        const int lo = std::min(r.RepFromIndex, r.RepToIndex), hi = std::max(r.RepFromIndex, r.RepToIndex);
-        for (int i = std::max(lo, 0); i <= hi && i < r.ReportEntries.size(); ++i)
-            files << ScanEntryPath(r.ReportEntries.at(i));
-        break;
-    }
-    }
-    return files;
-}
-
 } // namespace
 
 QString PeriodicCaption(const TPeriodicRequest &r)
 {
+    const TReportPeriod &p = r.Period;
     QString what;
-    switch (r.Type) {
+    switch (p.Type) {
     case TPeriodicType::Month:
-        what = r.Month;
+        what = p.Month;
         break;
     case TPeriodicType::Dates:
-        what = DateText(std::min(r.From, r.To)) + u" - "_s + DateText(std::max(r.From, r.To));
+        what = DateText(p.FirstDate()) + u" - "_s + DateText(p.LastDate());
         break;
-    case TPeriodicType::Reports: {
-        const int lo = std::min(r.RepFromIndex, r.RepToIndex), hi = std::max(r.RepFromIndex, r.RepToIndex);
-        what = ScanEntryNumber(r.ReportEntries.value(lo)) + u" - "_s + ScanEntryNumber(r.ReportEntries.value(hi));
+    case TPeriodicType::Reports:
+        what = ReportNumberText(p.FirstReport()) + u" - "_s + ReportNumberText(p.LastReport());
         break;
-    }
     }
     return r.DeviceText + u" ["_s + r.MediumText + u"]: "_s + what;
 }
@@ -155,12 +107,12 @@ QStringList PeriodicHeader(const QStringList &title, const QDate &today, TPeriod
     h << DateText(today) << DashLine();
     const QString fiscal = u"       R A P O R T   F I S K A L N Y"_s;
     const QString periodic = u"              O K R E S O W Y"_s;
-    const QString monthLine = u"Miesiąć: "_s + month.mid(MonthFrom, MonthChars) + u"-"_s + month.left(MonthYearChars);
+    const auto monthLine = [&month]() -> QString { return u"Miesiąć: "_s + PrintedMonth(month); };
     const QString notFiscal = CenterText(u"# NIEFISKALNY #"_s);
     if (!isShort) {
         h << fiscal;
         if (type == TPeriodicType::Month)
-            h << u"   O K R E S O W Y   M I E S I Ę C Z N Y"_s << QString() << monthLine;
+            h << u"   O K R E S O W Y   M I E S I Ę C Z N Y"_s << QString() << monthLine();
         else
             h << periodic << QString();
         if (type == TPeriodicType::Dates)
@@ -169,7 +121,7 @@ QStringList PeriodicHeader(const QStringList &title, const QDate &today, TPeriod
     } else {
         h << notFiscal << QString();
         if (type == TPeriodicType::Month) {
-            h << CenterText(u"SKRÓCONY RAPORT OKRESOWY MIESIĘCZNY"_s) << CenterText(monthLine);
+            h << CenterText(u"SKRÓCONY RAPORT OKRESOWY MIESIĘCZNY"_s) << CenterText(monthLine());
         } else {
             h << CenterText(u"SKRÓCONY RAPORT OKRESOWY"_s);
             if (type == TPeriodicType::Dates)
@@ -184,7 +136,7 @@ QStringList PeriodicHeader(const QStringList &title, const QDate &today, TPeriod
 TPeriodicResult BuildPeriodicReport(const TPeriodicRequest &r, const TProgressFn &progress)
 {
     TPeriodicResult result;
-    if (r.Month.isEmpty()) {
+    if (r.NoReportsOnMedium) {
         result.Status = TPeriodicStatus::NoReports;
         result.Message = NoReportsText;
         return result;
@@ -198,7 +150,8 @@ TPeriodicResult BuildPeriodicReport(const TPeriodicRequest &r, const TProgressFn
         return result;
     }
 
-    TPeriodicResult built = AssemblePeriodicReport(r, {TPeriodicMedium{LabelOf(r, r.MediumNumber), CollectFiles(r)}},
+    TPeriodicResult built = AssemblePeriodicReport(r, {TPeriodicMedium{LabelOf(r, r.MediumNumber),
+                                                                    ReportFilesInPeriod(r.MediumFolder, r.Period, EntriesOf(r))}},
                                                    progress);
     built.Caption = result.Caption;
     built.EarlierMedium = result.EarlierMedium;
@@ -224,7 +177,7 @@ TPeriodicResult AssemblePeriodicReport(const TPeriodicRequest &r, const QList<TP
     const QDate today = clock.Today();
     const QStringList title = ReportTitle(lastFile);
     const auto header = [&](QStringList &lines) {
-        lines += PeriodicHeader(title, today, r.Type, r.Short, r.Month);
+        lines += PeriodicHeader(title, today, r.Period.Type, r.Short, r.Period.Month);
     };
 
     QStringList &lines = result.Lines;
@@ -236,35 +189,41 @@ TPeriodicResult AssemblePeriodicReport(const TPeriodicRequest &r, const QList<TP
 
     TAssemblyOptions options;
     options.Short = r.Short;
-    options.RefuseCurrencyChange = r.Type == TPeriodicType::Month;
+    options.RefuseCurrencyChange = r.Period.Type == TPeriodicType::Month;
     options.KeepDisk = true;
     options.Title = r.DeviceText;
     options.Clock = &clock;
     options.AppendHeader = header;
     options.TitleLineCount = title.size();
 
-    TReportText text;
-    int done = 0;
+    // The files are read on several threads; each is added here, in report order.
+    QList<std::pair<const TDiskLabel *, QString>> files;
     for (const TPeriodicMedium &m : media) {
-        state.Label = m.Label;
-        for (const QString &path : m.Files) {
-            if (progress && !progress(done, total)) {
-                lines << InterruptedText.toString();
-                result.Interrupted = true;
-                break;
-            }
-            ++done;
-            text.Load(path);
-            const TRaportFiskalny report = RequireDailyReport(text);
-            if (AddLoadedReport(text, report, state, lines, options) == TAddResult::CurrencyRefused) {
-                result.Status = TPeriodicStatus::MixedCurrencies;
-                result.Message = MixedCurrenciesText.toString();
-                result.Lines = QStringList{result.Message};
-                return result;
-            }
+        for (const QString &path : m.Files)
+            files.append({m.Label, path});
+    }
+    bool refused = false;
+    const std::function<bool(int)> proceed = [&](int i) {
+        if (refused)
+            return false;
+        if (progress && !progress(i, total)) {
+            lines << InterruptedText.toString();
+            result.Interrupted = true;
+            return false;
         }
-        if (result.Interrupted)
-            break;
+        return true;
+    };
+    const std::function<TLoadedReport(int)> load = [&files](int i) { return LoadDailyReport(files.at(i).second); };
+    const std::function<void(int, TLoadedReport &)> add = [&](int i, TLoadedReport &loaded) {
+        state.Label = files.at(i).first;
+        refused = AddLoadedReport(loaded.Text, loaded.Report, state, lines, options) == TAddResult::CurrencyRefused;
+    };
+    RunInOrder<TLoadedReport>(total, proceed, load, add);
+    if (refused) {
+        result.Status = TPeriodicStatus::MixedCurrencies;
+        result.Message = MixedCurrenciesText.toString();
+        result.Lines = QStringList{result.Message};
+        return result;
     }
     if (lines.size() > 1) {
         const TDiskLabel *last = LabelOf(r, r.MediumNumber);

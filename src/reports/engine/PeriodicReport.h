@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "reports/engine/BuilderTypes.h"
+#include "reports/engine/ReportPeriod.h"
 
 class IClock;
 class TDiskLabel;
@@ -15,8 +16,6 @@ inline constexpr QStringView MixedCurrenciesText =
     u"Wykonanie raportu miesięcznego jest niemożliwe, gdyż zawiera on sprzedaż w "
     u"różnych walutach. Proszę wykonać raport okresowy wg dat lub wg raportów.";
 
-enum class TPeriodicType { Month = 0, Dates = 1, Reports = 2 };
-
 // What the periodic-report screen has chosen.
 struct TPeriodicRequest
 {
@@ -24,12 +23,10 @@ struct TPeriodicRequest
     QString DeviceText;                // "ABC 12345678"
     QString MediumText;                // "001"
     int MediumNumber = 0;
-    TPeriodicType Type = TPeriodicType::Month;
+    TReportPeriod Period;
     bool Short = false;
-    QString Month;                     // "2024\03" (year in characters 1-4, month in 6-7); empty: no reports
-    QDate From, To;                    // type Dates, in either order
-    QStringList ReportEntries;         // type Reports: the medium's ScanMedium entries "NNNN=path"
-    int RepFromIndex = 0, RepToIndex = 0;  // type Reports: the two chosen entries, in either order
+    bool NoReportsOnMedium = false;    // the medium holds no report: nothing is built, the result says so
+    QStringList ReportEntries;         // the medium's ScanMedium entries when the caller holds them (spares a scan)
     const TDiskLabelList *Labels = nullptr;   // labels of the medium folder
     bool CurrentMediumOnly = false;    // the user's "Yes" to the question about earlier media
     const IClock *Clock = nullptr;     // SystemClock() when null

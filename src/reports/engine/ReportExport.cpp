@@ -1,5 +1,6 @@
 #include "reports/engine/ReportExport.h"
 
+#include <optional>
 #include <utility>
 
 #include <QDir>
@@ -7,9 +8,11 @@
 #include <QTime>
 
 #include "reports/engine/DailyReport.h"
+#include "reports/engine/LoadedReport.h"
 #include "reports/engine/PeriodAssembly.h"
 #include "reports/engine/PeriodicReportMedia.h"
 #include "reports/engine/ReportText.h"
+#include "reports/engine/WorkPool.h"
 #include "shared/AppError.h"
 #include "shared/ArchiveLayout.h"
 #include "shared/ProjectUtils.h"
@@ -106,34 +109,60 @@ TExportResult BuildReportExport(const QList<TExportPrinter> &printers, const TPr
         for (const TExportMedium &m : p.Media)
             total += static_cast<int>(m.Files.size());
     }
-    TReportText text;
-    int done = 0;
-    for (const TExportPrinter &p : printers) {
-        TPrinterSums sums(p.Device, result.Summaries);
-        for (const TExportMedium &m : p.Media) {
-            for (const QString &path : m.Files) {
-                if (progress && !progress(done, total)) {
-                    result.Interrupted = true;
-                    return result;
-                }
-                ++done;
-                text.Load(path);
-                const TRaportFiskalny report = RequireDailyReport(text);
-                TExportRow row = ReadRow(text, report);
-                row.Device = p.Device;
-                row.MediumText = m.MediumText;
-                result.Rows.append(std::move(row));
-                sums.Add(text, report, m.MediumText);
-            }
+    // The files are read on several threads; rows and sums are made here, in file order.
+    struct TItem
+    {
+        qsizetype Printer;
+        const TExportMedium *Medium;
+        QString Path;
+    };
+    struct TRead
+    {
+        TLoadedReport Loaded;
+        TExportRow Row;
+    };
+    QList<TItem> items;
+    for (qsizetype p = 0; p < printers.size(); ++p) {
+        for (const TExportMedium &m : printers.at(p).Media) {
+            for (const QString &path : m.Files)
+                items.append({p, &m, path});
         }
-        sums.Close();
     }
+    std::optional<TPrinterSums> sums;
+    qsizetype printer = -1;
+    const std::function<bool(int)> proceed = [&](int i) {
+        if (progress && !progress(i, total)) {
+            result.Interrupted = true;
+            return false;
+        }
+        return true;
+    };
+    const std::function<TRead(int)> read = [&items](int i) {
+        TRead r{LoadDailyReport(items.at(i).Path), {}};
+        r.Row = ReadRow(r.Loaded.Text, r.Loaded.Report);
+        return r;
+    };
+    const std::function<void(int, TRead &)> add = [&](int i, TRead &r) {
+        const TItem &item = items.at(i);
+        if (item.Printer != printer) {
+            if (sums)
+                sums->Close();
+            printer = item.Printer;
+            sums.emplace(printers.at(printer).Device, result.Summaries);
+        }
+        r.Row.Device = printers.at(printer).Device;
+        r.Row.MediumText = item.Medium->MediumText;
+        result.Rows.append(std::move(r.Row));
+        sums->Add(r.Loaded.Text, r.Loaded.Report, item.Medium->MediumText);
+    };
+    if (RunInOrder<TRead>(total, proceed, read, add) && sums)
+        sums->Close();
     return result;
 }
 
 TExportPrinter ExportSourceOf(const TPeriodicRequest &r, const QString &reportsDir, int fromMedium)
 {
-    const TReportPeriod period = PeriodOfRequest(r);
+    const TReportPeriod &period = r.Period;
     TExportPrinter printer{r.DeviceText, {}};
     for (int n = fromMedium > 0 ? fromMedium : r.MediumNumber; n <= r.MediumNumber; ++n) {
         const QString folder = n == r.MediumNumber

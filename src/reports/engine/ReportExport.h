@@ -73,8 +73,6 @@ TExportResult BuildReportExport(const QList<TExportPrinter> &printers, const TPr
 
 // The rate as the report prints it: "23,00%", "SP.ZW.PTU" or "-".
 QString RateText(qint64 rate);
-// An amount with the given decimal separator and no grouping: "1234,56", "-1,50".
-QString PlainAmount(qint64 amount, QChar separator);
 
 // A field of the spreadsheet form, quoted when it holds ";", a quote or a line break.
 QString CsvField(const QString &text);

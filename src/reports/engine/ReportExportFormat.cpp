@@ -2,12 +2,12 @@
 
 #include <functional>
 
+#include "shared/PrintedForms.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr qint64 Hundred = 100;
-constexpr int CentsDigits = 2;
 constexpr int HexBase = 16;
 constexpr int EscapeDigits = 4;
 constexpr char16_t FirstPrintable = 0x20;
@@ -16,7 +16,7 @@ constexpr auto CsvEnd = u"\r\n";
 
 QString CsvAmount(qint64 amount)
 {
-    return amount == AmountOverflow ? QString() : PlainAmount(amount, u',');
+    return amount == AmountOverflow ? QString() : HundredthsText(amount);
 }
 
 QStringList CsvHeader()
@@ -83,14 +83,7 @@ QString RateText(qint64 rate)
         return u"-"_s;
     if (rate == RateExempt)
         return u"SP.ZW.PTU"_s;
-    return PlainAmount(rate, u',') + u'%';
-}
-
-QString PlainAmount(qint64 amount, QChar separator)
-{
-    const quint64 abs = amount < 0 ? 0 - static_cast<quint64>(amount) : static_cast<quint64>(amount);
-    return (amount < 0 ? u"-"_s : QString()) + QString::number(abs / Hundred) + separator
-        + QString::number(abs % Hundred).rightJustified(CentsDigits, u'0');
+    return HundredthsText(rate) + u'%';
 }
 
 QString CsvField(const QString &text)
@@ -121,7 +114,7 @@ QString JsonString(const QString &text)
 
 QString JsonAmount(qint64 amount)
 {
-    return amount == AmountOverflow ? u"null"_s : u'"' + PlainAmount(amount, u'.') + u'"';
+    return amount == AmountOverflow ? u"null"_s : u'"' + HundredthsText(amount, u'.') + u'"';
 }
 
 QString IsoDate(const QDate &date)

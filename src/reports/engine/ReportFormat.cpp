@@ -1,17 +1,10 @@
 #include "reports/engine/ReportFormat.h"
 
 #include <QDate>
-#include <QLocale>
 
 #include "reports/engine/ProjectTypes.h"
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-constexpr qint64 Hundred = 100;
-constexpr int CentsDigits = 2;
-constexpr int DecimalBase = 10;
-} // namespace
 
 QString DashLine()
 {
@@ -28,9 +21,7 @@ QString AmountText(qint64 amount)
 {
     if (amount == AmountOverflow)
         return u"PRZEPEŁNIENIE"_s;
-    const quint64 abs = amount < 0 ? 0 - static_cast<quint64>(amount) : static_cast<quint64>(amount);
-    return (amount < 0 ? u"-"_s : QString()) + QString::number(abs / Hundred) + QLocale().decimalPoint()
-        + QString::number(abs % Hundred, DecimalBase).rightJustified(CentsDigits, u'0');
+    return HundredthsText(amount);
 }
 
 QString AmountLine(const QString &label, qint64 amount)
@@ -46,9 +37,4 @@ void ReplaceSlotLine(QStringList &lines, QStringView slot, const QString &text, 
             return;
         }
     }
-}
-
-QString DateText(const QDate &date)
-{
-    return date.toString(u"dd-MM-yyyy"_s);
 }

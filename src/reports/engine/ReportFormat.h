@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include "shared/PrintedForms.h"
+
 // A line holding a TAB begins a print block; the renderer drops the TAB and what follows it.
 inline constexpr QStringView MarkBlock = u"\t";
 // Header placeholders, filled by the summary once the period's ranges are known.
@@ -19,7 +21,7 @@ QString DashLine();
 // (width - length) div 2 spaces, then the text.
 QString CenterText(const QString &text, int width = 42);
 
-// "1234,56" with the locale's decimal separator, "-1,50", or "PRZEPEŁNIENIE" for AmountOverflow.
+// "1234,56", "-1,50" (a decimal comma in every locale), or "PRZEPEŁNIENIE" for AmountOverflow.
 QString AmountText(qint64 amount);
 
 // The label and the amount right-aligned to column 42 (a longer text widens the line).
@@ -27,6 +29,3 @@ QString AmountLine(const QString &label, qint64 amount);
 
 // Replaces the first line from index from on that begins with the slot's characters.
 void ReplaceSlotLine(QStringList &lines, QStringView slot, const QString &text, qsizetype from = 1);
-
-// The report date form, "dd-mm-yyyy".
-QString DateText(const QDate &date);

@@ -26,6 +26,8 @@ constexpr int TabStop = 8;
 constexpr qsizetype BomProbeBytes = 4;
 constexpr qsizetype ExpectedLineBytes = 40;
 constexpr int ByteValues = 256;
+// The daily report block with what follows it is a few KB; the first block nearly always holds it.
+constexpr qint64 TailBlockBytes = 16 * 1024;
 
 // Windows-1250 as a table, taken once from the shared code page.
 const std::array<char16_t, ByteValues> &Cp1250Table()
@@ -92,11 +94,12 @@ void SplitScalar(const Char *data, qsizetype from, qsizetype n, qsizetype &start
     }
 }
 
+// Splits data from the line that starts at from.
 template <typename Span>
-void SplitBytes(const char *data, qsizetype n, std::vector<Span> &out)
+void SplitBytes(const char *data, qsizetype from, qsizetype n, std::vector<Span> &out)
 {
-    qsizetype start = 0;
-    qsizetype p = 0;
+    qsizetype start = from;
+    qsizetype p = from;
 #ifdef PELVARO_SSE2
     constexpr qsizetype Block = 16;
     const __m128i cr = _mm_set1_epi8('\r');
@@ -122,7 +125,34 @@ void SplitBytes(const char *data, qsizetype n, std::vector<Span> &out)
         out.push_back(Span{start, n - start, TMarker::None, false});
 }
 
+// Where the first line that starts inside the bytes begins: after their first line end (CR LF,
+// CR or LF; an LF first may close a CR before the bytes, and starts the next line either way).
+// -1 when they hold no line end.
+qsizetype FirstLineStart(QByteArrayView bytes)
+{
+    const qsizetype n = bytes.size();
+    for (qsizetype q = 0; q < n; ++q) {
+        const char c = bytes[q];
+        if (c == '\n')
+            return q + 1;
+        if (c == '\r')
+            return q + 1 < n && bytes[q + 1] == '\n' ? q + 2 : q + 1;
+    }
+    return -1;
+}
+
 } // namespace
+
+TMarker StoredLineMarker(QByteArrayView line)
+{
+    const qsizetype printed = std::min(line.size(), MarkerColumn);
+    if (std::memchr(line.data(), '\t', static_cast<size_t>(printed)) == nullptr) {
+        const qsizetype n = line.size() - MarkerColumn;
+        return n < 1 || n > MarkerCompareChars ? TMarker::None : MarkerOfChars(line.data() + MarkerColumn, n);
+    }
+    const QString expanded = ExpandTabs(FromCp1250(line));
+    return expanded.size() <= MarkerColumn ? TMarker::None : MarkerOf(QStringView(expanded).sliced(MarkerColumn));
+}
 
 TMarker MarkerOf(QStringView rest)
 {
@@ -165,14 +195,129 @@ TReportText::TReportText(const QStringList &lines, const QString &fileName)
     Classify();
 }
 
-void TReportText::Load(const QString &path)
+void TReportText::Reset(const QString &path)
 {
     fFileName = path;
     fSpans.clear();
     fWide.clear();
     fWideText = false;
+    fSkippedBytes = 0;
+    fSkippedLines = 0;
+}
+
+void TReportText::Clear()
+{
+    Reset(QString());
+    fBytes = QByteArray();
+}
+
+void TReportText::Load(const QString &path)
+{
+    LoadBytes(path);
+    SplitWhole();
+}
+
+void TReportText::LoadTail(const QString &path)
+{
+    Reset(path);
     QFile file(path);
     OpenStoredFile(file, MaxReportFileBytes);
+    const qint64 size = file.size();
+    char probe[BomProbeBytes] = {};
+    const qint64 probed = size > TailBlockBytes ? file.read(probe, BomProbeBytes) : 0;
+    if (probed > 0 && DetectTextEncoding(QByteArrayView(probe, probed)) == TTextEncoding::Cp1250) {
+        for (qint64 block = TailBlockBytes; block < size; block *= 2) {
+            const qint64 from = size - block;
+            if (!ReadRange(file, from, size))
+                break;
+            if (SplitTailAfter(0, from))
+                return;
+        }
+        fSpans.clear();
+    }
+    if (!file.seek(0))
+        throw TAppError(u"Nie można odczytać pliku %1: %2."_s.arg(QDir::toNativeSeparators(path), FileErrorReason(file)));
+    ReadWhole(file);
+    SplitWhole();
+}
+
+void TReportText::LoadBytes(const QString &path)
+{
+    Reset(path);
+    QFile file(path);
+    OpenStoredFile(file, MaxReportFileBytes);
+    ReadWhole(file);
+}
+
+bool TReportText::IsStoredCodePage() const
+{
+    return !fWideText
+        && DetectTextEncoding(QByteArrayView(fBytes).first(std::min<qsizetype>(fBytes.size(), BomProbeBytes)))
+        == TTextEncoding::Cp1250;
+}
+
+void TReportText::SplitTailOf(const TReportText &source)
+{
+    Reset(source.fFileName);
+    fBytes = source.fBytes;
+    const qsizetype size = fBytes.size();
+    if (IsStoredCodePage()) {
+        for (qsizetype block = TailBlockBytes; block < size; block *= 2) {
+            if (SplitTailAfter(size - block, 0))
+                return;
+        }
+        fSpans.clear();
+    }
+    SplitWhole();
+}
+
+void TReportText::SplitRangesOf(const TReportText &source, const std::vector<std::pair<qsizetype, qsizetype>> &ranges)
+{
+    Reset(source.fFileName);
+    fBytes = source.fBytes;
+    for (const auto &[from, to] : ranges)
+        SplitBytes(fBytes.constData(), from, to, fSpans);
+    Classify();
+}
+
+bool TReportText::SplitTailAfter(qsizetype at, qint64 bufferOffset)
+{
+    const qsizetype first = FirstLineStart(QByteArrayView(fBytes).sliced(at));
+    if (first < 0)
+        return false;
+    fSpans.clear();
+    SplitBytes(fBytes.constData(), at + first, fBytes.size(), fSpans);
+    Classify();
+    if (!HoldsDailyReport())
+        return false;
+    fSkippedBytes = bufferOffset + at + first;
+    fSkippedLines = -1;
+    return true;
+}
+
+bool TReportText::ReadRange(QFile &file, qint64 from, qint64 size)
+{
+    fBytes.resize(size - from);
+    if (!file.seek(from))
+        return false;
+    qint64 got = 0;
+    while (got < fBytes.size()) {
+        const qint64 n = file.read(fBytes.data() + got, fBytes.size() - got);
+        if (n <= 0)
+            return false;
+        got += n;
+    }
+    return true;
+}
+
+bool TReportText::HoldsDailyReport() const
+{
+    return std::any_of(fSpans.crbegin(), fSpans.crend(), [](const TSpan &s) { return s.Marker == TMarker::DailyReport; });
+}
+
+void TReportText::ReadWhole(QFile &file)
+{
+    const QString &path = fFileName;
     const qint64 size = file.size();
     fBytes.resize(size);
     qint64 got = 0;
@@ -186,8 +331,14 @@ void TReportText::Load(const QString &path)
         got += n;
     }
     fBytes.resize(got);
-    if (DetectTextEncoding(QByteArrayView(fBytes).first(std::min<qsizetype>(got, BomProbeBytes)))
-        != TTextEncoding::Cp1250) {
+}
+
+void TReportText::SplitWhole()
+{
+    fSpans.clear();
+    fWide.clear();
+    fWideText = false;
+    if (!IsStoredCodePage()) {
         fWide = DecodeStoredText(fBytes);
         fWideText = true;
         qsizetype start = 0;
@@ -195,8 +346,8 @@ void TReportText::Load(const QString &path)
         if (start < fWide.size())
             fSpans.push_back(TSpan{start, fWide.size() - start, TMarker::None, false});
     } else {
-        fSpans.reserve(static_cast<size_t>(got / ExpectedLineBytes));
-        SplitBytes(fBytes.constData(), fBytes.size(), fSpans);
+        fSpans.reserve(static_cast<size_t>(fBytes.size() / ExpectedLineBytes));
+        SplitBytes(fBytes.constData(), 0, fBytes.size(), fSpans);
     }
     Classify();
 }
@@ -204,15 +355,20 @@ void TReportText::Load(const QString &path)
 // Every line's marker is found once, so the readers may ask for it as often as they like.
 void TReportText::Classify()
 {
+    if (!IsWide()) {
+        // One rule for every line of a stored copy, the same one the search prefilter applies.
+        for (TSpan &s : fSpans) {
+            const QByteArrayView line(fBytes.constData() + s.Start, s.Length);
+            s.Tab = std::memchr(line.data(), '\t', static_cast<size_t>(std::min(s.Length, MarkerColumn))) != nullptr;
+            s.Marker = StoredLineMarker(line);
+        }
+        return;
+    }
     for (TSpan &s : fSpans) {
-        const qsizetype printed = std::min(s.Length, MarkerColumn);
-        s.Tab = IsWide() ? HasTabBefore(fWide.utf16() + s.Start, s.Length, MarkerColumn)
-                         : std::memchr(fBytes.constData() + s.Start, '\t', static_cast<size_t>(printed)) != nullptr;
+        s.Tab = HasTabBefore(fWide.utf16() + s.Start, s.Length, MarkerColumn);
         if (!s.Tab) {
             const qsizetype n = s.Length - MarkerColumn;
-            s.Marker = n < 1 || n > MarkerCompareChars ? TMarker::None
-                       : IsWide() ? MarkerOfChars(fWide.utf16() + s.Start + MarkerColumn, n)
-                                  : MarkerOfChars(fBytes.constData() + s.Start + MarkerColumn, n);
+            s.Marker = n < 1 || n > MarkerCompareChars ? TMarker::None : MarkerOfChars(fWide.utf16() + s.Start + MarkerColumn, n);
         }
     }
     for (qsizetype i = 0; i < Count(); ++i) {
@@ -278,6 +434,22 @@ QStringList TReportText::Lines() const
     for (qsizetype i = 0; i < Count(); ++i)
         lines.append(Line(i));
     return lines;
+}
+
+qsizetype TReportText::LineNumber(qsizetype i) const
+{
+    if (fSkippedLines < 0) {
+        // Only messages ask, so the part not held is read again just then.
+        fSkippedLines = 0;
+        QFile file(fFileName);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray head = file.read(fSkippedBytes);
+            std::vector<TSpan> spans;
+            SplitBytes(head.constData(), 0, head.size(), spans);
+            fSkippedLines = static_cast<qsizetype>(spans.size());
+        }
+    }
+    return fSkippedLines + i + 1;
 }
 
 void LoadReportFile(const QString &path, QStringList &lines)

@@ -8,6 +8,7 @@
 #include "reports/engine/ProjectTypes.h"
 #include "reports/engine/Receipts.h"
 #include "shared/AppError.h"
+#include "shared/PrintedForms.h"
 #include "shared/TDiskLabel_class.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -80,7 +81,7 @@ private:
 QDate PeriodDate(const QString &period, qsizetype column)
 {
     const QString text = period.mid(column - 1, DateChars);
-    const QDate date = QDate::fromString(text, u"dd-MM-yyyy"_s);
+    const QDate date = ReadDateText(text);
     if (!date.isValid())
         throw TAppError(u"Nieprawidłowa data okresu wyszukiwania „%1”."_s.arg(text));
     return date;
@@ -207,6 +208,7 @@ void PutTitle(TSearchOutput &out, const QStringList &title, bool emptyLineAfter)
     out.Result += title;
     if (emptyLineAfter)
         out.Result << QString();
+    out.TitleLines = title.size() + (emptyLineAfter ? 1 : 0);
 }
 
 QStringList MediaLines(const TSearchFile &file, const QString &period, qsizetype from, qsizetype to)
@@ -236,7 +238,39 @@ void SearchByName(const TReportText &lines, const QString &symbol, const QString
                   const QString &period, bool byPrinterName, bool wholeName, const TSearchFile &file,
                   TSearchOutput &out)
 {
-    const TRaportFiskalny report = ReadDailyReportHeader(lines);
+    SearchByName(TSearchText{lines, lines}, symbol, rate, name, period, byPrinterName, wholeName, file, out);
+}
+
+void SearchBySymbol(const TReportText &lines, const QString &symbol, const QString &period,
+                    const TSearchFile &file, TSearchOutput &out)
+{
+    SearchBySymbol(TSearchText{lines, lines}, symbol, period, file, out);
+}
+
+void SearchByRate(const TReportText &lines, const QString &rate, const QString &period,
+                  const TSearchFile &file, TSearchOutput &out)
+{
+    SearchByRate(TSearchText{lines, lines}, rate, period, file, out);
+}
+
+QString LettersOfRate(const TRaportFiskalny &report, const QString &rate)
+{
+    QString rateText = rate;
+    NormalizeRateText(rateText);
+    const TFits fits = FittingLetters(report, rateText);
+    QString letters;
+    for (int l = 0; l < PtuLetters; ++l) {
+        if (fits[l])
+            letters += PtuLetter(l);
+    }
+    return letters;
+}
+
+void SearchByName(const TSearchText &text, const QString &symbol, const QString &rate, const QString &name,
+                  const QString &period, bool byPrinterName, bool wholeName, const TSearchFile &file,
+                  TSearchOutput &out)
+{
+    const TRaportFiskalny report = ReadDailyReportHeader(text.Header);
     QString rateText = rate;
     TFits fits{};
     if (!rate.isEmpty()) {
@@ -264,7 +298,7 @@ void SearchByName(const TReportText &lines, const QString &symbol, const QString
     }
     const QString wanted = byPrinterName ? name : name.toUpper();
     const QChar symbolLetter = symbol.isEmpty() ? QChar() : symbol.front();
-    const TScan scan{lines, report, file, out, !byPrinterName && wholeName};
+    const TScan scan{text.Scan, report, file, out, !byPrinterName && wholeName};
     TNameForm forms;
     scan.Run([&](QStringView name, QChar letter) {
         if (!symbol.isEmpty() && symbolLetter != letter)
@@ -276,7 +310,7 @@ void SearchByName(const TReportText &lines, const QString &symbol, const QString
     });
 }
 
-void SearchBySymbol(const TReportText &lines, const QString &symbol, const QString &period,
+void SearchBySymbol(const TSearchText &text, const QString &symbol, const QString &period,
                     const TSearchFile &file, TSearchOutput &out)
 {
     if (out.ResultEmpty()) {
@@ -285,12 +319,12 @@ void SearchBySymbol(const TReportText &lines, const QString &symbol, const QStri
         PutTitle(out, title, true);
     }
     const QString wanted = symbol.toUpper();
-    const TRaportFiskalny report = ReadDailyReportHeader(lines);
-    const TScan scan{lines, report, file, out, false};
+    const TRaportFiskalny report = ReadDailyReportHeader(text.Header);
+    const TScan scan{text.Scan, report, file, out, false};
     scan.Run([&](QStringView, QChar letter) { return wanted.size() == 1 && wanted.front() == letter; });
 }
 
-void SearchByRate(const TReportText &lines, const QString &rate, const QString &period,
+void SearchByRate(const TSearchText &text, const QString &rate, const QString &period,
                   const TSearchFile &file, TSearchOutput &out)
 {
     QString rateText = rate;
@@ -300,10 +334,10 @@ void SearchByRate(const TReportText &lines, const QString &rate, const QString &
         title += MediaLines(file, period, RatePeriodFrom, RatePeriodTo);
         PutTitle(out, title, true);
     }
-    const TRaportFiskalny report = ReadDailyReportHeader(lines);
+    const TRaportFiskalny report = ReadDailyReportHeader(text.Header);
     const TFits fits = FittingLetters(report, rateText);
     if (!AnyFits(fits))
         return;
-    const TScan scan{lines, report, file, out, false};
+    const TScan scan{text.Scan, report, file, out, false};
     scan.Run([&](QStringView, QChar letter) { return LetterFits(fits, letter); });
 }

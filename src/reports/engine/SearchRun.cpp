@@ -1,18 +1,50 @@
 #include "reports/engine/SearchRun.h"
 
 #include <algorithm>
+#include <exception>
+#include <functional>
+#include <memory>
 
 #include <QScopeGuard>
 
 #include "reports/engine/Receipts.h"
 #include "reports/engine/ReportFormat.h"
 #include "reports/engine/ReportText.h"
+#include "reports/engine/SearchPrefilter.h"
+#include "reports/engine/WorkPool.h"
 #include "shared/ArchiveScan.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
 constexpr qsizetype MinResultLines = 4;
+
+// The search of one file: what it wrote, and the text it read (kept for the caller's fileDone).
+struct TFileSearch
+{
+    std::unique_ptr<TSearchedCopy> Copy;
+    TSearchOutput Part;
+    bool Loaded = false;            // the file could be read; Error then came from its search
+    std::exception_ptr Error;
+};
+
+// Adds what one file's search wrote to the output of the search, as if it had written there:
+// the title only when the output has none yet. True when the file listed receipts.
+bool JoinOutput(TSearchOutput &part, TSearchOutput &out)
+{
+    if (!part.Title.isEmpty() && (out.ReceiptListShown || out.ResultEmpty()))
+        out.Title = part.Title;
+    if (!out.ResultEmpty() && part.TitleLines > 0)
+        part.Result.remove(0, std::min(part.TitleLines, part.Result.size()));
+    out.Result += part.Result;
+    out.Receipts += part.Receipts;
+    if (out.KeepNewReceipts)
+        out.NewReceipts += part.NewReceipts;
+    out.NewPrintouts = std::move(part.NewPrintouts);
+    return !part.Receipts.isEmpty();
+}
+
 } // namespace
 
 QString SearchName(const QString &typed, bool byPrinterName)
@@ -42,45 +74,82 @@ QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const T
     };
     auto sortOnError = qScopeGuard(sortReceipts);
 
-    const QDate d1 = std::min(r.From, r.To), d2 = std::max(r.From, r.To);
-    QStringList files;
-    FindReportFiles(r.MediumFolder, files, d1, d2);
-    const QString shortPeriod = u"od "_s + DateText(d1) + u" do "_s + DateText(d2);
+    const QStringList files = ReportFilesInPeriod(r.MediumFolder, r.Period);
+    const QString shortPeriod = u"od "_s + DateText(r.Period.FirstDate()) + u" do "_s + DateText(r.Period.LastDate());
     const QString longPeriod = u"w okresie "_s + shortPeriod;
     const TSearchFile base{QString(), r.MediumText.toInt(), r.Labels};
     const QString name = SearchName(r.Name, r.ByPrinterName);
 
     QString caption;
-    TReportText text;
-    const int total = static_cast<int>(files.size());
-    for (int i = 0; i < total; ++i) {
-        if (progress && !progress(i, total))
-            break;
-        text.Load(files.at(i));
-        ++out.FilesSearched;
+    switch (r.Mode) {
+    case TSearchMode::Name:
+    case TSearchMode::NameSymbol:
+    case TSearchMode::NameRate:
+        caption = name;
+        break;
+    case TSearchMode::Symbol:
+        caption = r.Symbol + u" "_s + shortPeriod;
+        break;
+    case TSearchMode::Rate:
+        caption = r.Rate + u"% "_s + shortPeriod;
+        break;
+    }
+    // Each file is searched on its own, several at once, into an output of its own; the outputs
+    // join in the order of the files, the title kept from the first that wrote one.
+    const std::function<TFileSearch(int)> search = [&](int i) {
+        TFileSearch f;
+        f.Copy = std::make_unique<TSearchedCopy>(r, name);
+        f.Part.ReceiptListShown = out.ReceiptListShown;
+        f.Part.SortReceiptsLater = true;
+        f.Part.KeepNewReceipts = out.KeepNewReceipts;
         TSearchFile file = base;
         file.Path = files.at(i);
-        switch (r.Mode) {
-        case TSearchMode::Name:
-        case TSearchMode::NameSymbol:
-        case TSearchMode::NameRate:
-            caption = name;
-            SearchByName(text, r.Mode == TSearchMode::NameSymbol ? r.Symbol : QString(),
-                         r.Mode == TSearchMode::NameRate ? r.Rate : QString(), name, longPeriod, r.ByPrinterName,
-                         r.WholeName, file, out);
-            break;
-        case TSearchMode::Symbol:
-            caption = r.Symbol + u" "_s + shortPeriod;
-            SearchBySymbol(text, r.Symbol, longPeriod, file, out);
-            break;
-        case TSearchMode::Rate:
-            caption = r.Rate + u"% "_s + shortPeriod;
-            SearchByRate(text, r.Rate, shortPeriod, file, out);
-            break;
+        try {
+            const TSearchText text = f.Copy->Read(file.Path);
+            f.Loaded = true;
+            switch (r.Mode) {
+            case TSearchMode::Name:
+            case TSearchMode::NameSymbol:
+            case TSearchMode::NameRate:
+                SearchByName(text, r.Mode == TSearchMode::NameSymbol ? r.Symbol : QString(),
+                             r.Mode == TSearchMode::NameRate ? r.Rate : QString(), name, longPeriod, r.ByPrinterName,
+                             r.WholeName, file, f.Part);
+                break;
+            case TSearchMode::Symbol:
+                SearchBySymbol(text, r.Symbol, longPeriod, file, f.Part);
+                break;
+            case TSearchMode::Rate:
+                SearchByRate(text, r.Rate, shortPeriod, file, f.Part);
+                break;
+            }
+            // A file that listed receipts is read whole here, on the worker, for its printouts.
+            if (!f.Part.Receipts.isEmpty()) {
+                const TReportText &whole = f.Copy->Whole();
+                if (out.CollectNewPrintouts && !f.Part.NewReceipts.isEmpty()) {
+                    for (const QString &entry : std::as_const(f.Part.NewReceipts))
+                        f.Part.NewPrintouts.insert(entry.section(u'/', 0, 0), {});
+                    CollectReceiptPrintouts(whole, f.Part.NewPrintouts);
+                }
+            }
+        } catch (...) {
+            f.Error = std::current_exception();
         }
+        return f;
+    };
+    const std::function<void(int, TFileSearch &)> join = [&](int i, TFileSearch &f) {
+        if (!f.Loaded)
+            std::rethrow_exception(f.Error);
+        ++out.FilesSearched;
+        const bool receipts = JoinOutput(f.Part, out);
+        if (f.Error)
+            std::rethrow_exception(f.Error);
         if (fileDone)
-            fileDone(file.Path, text, out);
-    }
+            fileDone(files.at(i), receipts ? f.Copy->Whole() : f.Copy->Searched(), out);
+    };
+    const int total = static_cast<int>(files.size());
+    RunInOrder<TFileSearch>(total, [&](int i) { return !progress || progress(i, total); }, search, join);
+    if (out.FilesSearched == 0)
+        caption.clear();
 
     sortOnError.dismiss();
     sortReceipts();

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "reports/engine/BuilderTypes.h"
+#include "reports/engine/ReportPeriod.h"
 #include "reports/engine/SalesSearch.h"
 
 class TDiskLabelList;
@@ -25,12 +26,14 @@ struct TSalesSearchRequest
     bool WholeName = false;         // "Cały wyraz"
     QString Symbol;                 // PTU letter
     QString Rate;                   // PTU rate in percent, as typed
-    QDate From, To;                 // in either order
+    TReportPeriod Period;           // a range of dates
     bool ShowReceipts = false;      // "Pokaż paragon"
     bool ShowFirstReceipt = true;   // with receipts found, the result text shows the first one
 };
 
-// Called after each file of a search with the file, its text and the output so far.
+// Called after each file of a search with the file, its text and the output so far. The text is
+// the whole copy when the file added receipts to the list; otherwise it may hold only the
+// printouts the search read.
 using TSearchFileDone = std::function<void(const QString &path, const TReportText &text, TSearchOutput &out)>;
 
 // The typed name without surrounding blanks, in the printer name form when asked for.

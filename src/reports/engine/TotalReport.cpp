@@ -6,6 +6,7 @@
 #include "reports/engine/DailyReport.h"
 #include "reports/engine/PeriodicReport.h"
 #include "reports/engine/ReportFormat.h"
+#include "reports/engine/WorkPool.h"
 #include "shared/AppError.h"
 #include "shared/ArchiveScan.h"
 #include "shared/Clock.h"
@@ -158,18 +159,43 @@ void TTotalReportBuilder::AddReports(const QString &folder, const TProgressFn &p
         lines += PeriodicHeader(fRepTitle, today, TPeriodicType::Dates, fShort, {});
     };
 
-    TReportText text;
-    for (int r = l.ReportFrom; r <= last; ++r) {
-        if (progress && !progress(r - l.ReportFrom, last - l.ReportFrom + 1)) {
+    // The files are read on several threads and added here in report order. The title lines
+    // stand at the top of a file: the first file is read whole for them.
+    struct TRead
+    {
+        TReportText Text;
+        TRaportFiskalny Report;
+        QStringList Title;
+    };
+    const bool titleNeeded = fRepTitle.isEmpty();
+    const int count = std::max(last - l.ReportFrom + 1, 0);
+    const std::function<bool(int)> proceed = [&](int k) {
+        if (progress && !progress(k, count)) {
             stopped = true;
-            return;
+            return false;
         }
+        return true;
+    };
+    const std::function<TRead(int)> read = [&](int k) {
+        const int r = l.ReportFrom + k;
         const auto file = byNumber.constFind(r);
         if (file == byNumber.cend())
             throw TAppError(MissingReport(r));
-        text.Load(*file);
+        TRead got;
+        if (titleNeeded && k == 0) {
+            got.Text.Load(*file);
+            got.Title = TitleLines(got.Text);
+        } else {
+            got.Text.LoadTail(*file);
+        }
+        got.Report = ReadDailyReportHeader(got.Text);
+        if (got.Report.Numer.isEmpty())
+            throw TAppError(MissingReport(r));
+        return got;
+    };
+    const std::function<void(int, TRead &)> add = [&](int, TRead &got) {
         if (fRepTitle.isEmpty()) {
-            fRepTitle = TitleLines(text);
+            fRepTitle = got.Title;
             if (fRepTitle.isEmpty())
                 fRepTitle << MarkBlock.toString();
             else
@@ -178,9 +204,7 @@ void TTotalReportBuilder::AddReports(const QString &folder, const TProgressFn &p
             options.AppendHeader(fLines);
         }
         options.TitleLineCount = fRepTitle.size();
-        const TRaportFiskalny report = ReadDailyReportHeader(text);
-        if (report.Numer.isEmpty())
-            throw TAppError(MissingReport(r));
-        AddLoadedReport(text, report, fState, fLines, options);
-    }
+        AddLoadedReport(got.Text, got.Report, fState, fLines, options);
+    };
+    RunInOrder<TRead>(count, proceed, read, add);
 }
