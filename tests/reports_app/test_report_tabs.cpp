@@ -164,6 +164,8 @@ TEST_F(ReportTabsTest, StripShowsWhenItHasTheFocus)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&fPc));
     fPc.ActiveTab()->Text()->setFocus();
     const QImage without = Bar()->grab().toImage();
+    // As a Tab press moves it: the frame shows keyboard focus, not a click.
+    fPc.window()->setAttribute(Qt::WA_KeyboardFocusChange);
     Bar()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(Bar()->hasFocus());
     EXPECT_NE(Bar()->grab().toImage(), without);

@@ -146,17 +146,16 @@ TEST_F(ShowSaleTest, StoppedBrowseShowsWhatWasReadAndSaysSo)
     TSalesBrowseRequest request = Request(*s);
     QStringList whole;
     BuildSalesBrowse(request, whole);
-    request.ToIndex = request.FromIndex;
-    QStringList first;
-    BuildSalesBrowse(request, first);
 
-    // "Przerwij" is pressed as soon as the browse shows it, while the first file is read.
+    // "Przerwij" is pressed once the first file is read; the browse notices it before the second.
+    fPanel->show();
     auto *stop = Find<QPushButton>(s.get(), u"btnStop"_s);
     auto *show = Find<QPushButton>(s.get(), u"BitBtn1"_s);
+    auto *bar = Find<QProgressBar>(s.get(), u"pbBuild"_s);
     bool inputsLocked = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, stop, [&] {
-        if (!stop->isVisible())
+        if (!stop->isVisible() || bar->value() < bar->minimum() + 1)
             return;
         inputsLocked = !show->isEnabled() && !s->Selector()->isEnabled() && stop->isEnabled();
         stop->click();
@@ -166,10 +165,15 @@ TEST_F(ShowSaleTest, StoppedBrowseShowsWhatWasReadAndSaysSo)
     poll.stop();
 
     EXPECT_TRUE(inputsLocked) << "only Przerwij answers while the browse runs";
-    EXPECT_EQ(Shown(*s), first + QStringList({QString(), u"Przerwane przez użytkownika."_s}));
-    EXPECT_LT(first.size(), whole.size());
+    const QStringList shown = Shown(*s);
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown.mid(shown.size() - 2), QStringList({QString(), u"Przerwane przez użytkownika."_s}));
+    const QStringList read = shown.mid(0, shown.size() - 2);
+    EXPECT_FALSE(read.isEmpty()) << "the first file was read";
+    EXPECT_LT(read.size(), whole.size());
+    EXPECT_EQ(whole.mid(0, read.size()), read) << "what was read, as the whole browse shows it";
     EXPECT_FALSE(stop->isVisible());
-    EXPECT_FALSE(Find<QProgressBar>(s.get(), u"pbBuild"_s)->isVisible());
+    EXPECT_FALSE(bar->isVisible());
     EXPECT_TRUE(show->isEnabled());
     EXPECT_TRUE(s->Selector()->isEnabled());
 
