@@ -26,7 +26,7 @@ QString WelcomeText(const QString &reportsFolder, const QString &defaultFolder)
     // The default folder appears with the archiver's first copy; until then it holds no medium.
     const bool notMadeYet = reportsFolder == defaultFolder && !QFileInfo::exists(reportsFolder);
     if (!notMadeYet) {
-        if (const QString error = ReportsFolderError(reportsFolder); !error.isEmpty())
+        if (QString error = ReportsFolderError(reportsFolder); !error.isEmpty())
             return error;
     }
     if (notMadeYet || !HoldsMedium(reportsFolder))
