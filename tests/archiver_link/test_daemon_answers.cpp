@@ -38,6 +38,7 @@ constexpr int AnswerMs = 5000;
 #ifndef Q_OS_WIN
 constexpr uid_t ServiceUser = 65534;   // nobody: permission bits hold for it, as for the service's user
 constexpr int NoUserStatus = 99;
+constexpr int NoReachStatus = 98;   // the service user cannot reach the program (a checkout under /root)
 #endif
 constexpr char FrameKey[] = "Pelvaro-Answer16";
 const QString Printer = u"ABC 12345678"_s;
@@ -103,15 +104,24 @@ protected:
 #ifdef Q_OS_WIN
         Q_UNUSED(asServiceUser);
 #else
+        const QByteArray program = QFile::encodeName(fDaemon.program());
         if (asServiceUser) {
-            fDaemon.setChildProcessModifier([] {
+            fDaemon.setChildProcessModifier([program] {
                 if (geteuid() == 0 && (setgid(ServiceUser) != 0 || setuid(ServiceUser) != 0))
                     _exit(NoUserStatus);
+                if (::access(program.constData(), X_OK) != 0)
+                    _exit(NoReachStatus);
             });
         }
 #endif
         fDaemon.start();
-        ASSERT_TRUE(WaitForLog(u"port otwarty"_s)) << fLog.toStdString();
+        const bool open = WaitForLog(u"port otwarty"_s);
+#ifndef Q_OS_WIN
+        if (!open && asServiceUser && fDaemon.state() == QProcess::NotRunning &&
+            (fDaemon.exitCode() == NoUserStatus || fDaemon.exitCode() == NoReachStatus))
+            GTEST_SKIP() << "the unprivileged user cannot run sarvikd from this build folder";
+#endif
+        ASSERT_TRUE(open) << fLog.toStdString();
     }
     void Stop()
     {
@@ -248,6 +258,8 @@ TEST_F(DaemonAnswersTest, ReopenedCopyIsTheReportTheDiskKeyAsksFor)
 TEST_F(DaemonAnswersTest, FailedReopenLeavesTheCopyAndItsDigest)
 {
     Start(true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
     ASSERT_EQ(OpenMedium(true), Status(CmdOpenMedium, StateOk));
     Store(3, 7, "day three");
     const QString copy = Day(7) + u"0003.txt"_s;
