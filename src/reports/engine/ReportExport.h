@@ -71,6 +71,9 @@ TExportPrinter ExportSourceOf(const TPeriodicRequest &request, const QString &re
 // one cut short throws TAppError naming it.
 TExportResult BuildReportExport(const QList<TExportPrinter> &printers, const TProgressFn &progress = {});
 
+// The column names of one row, in order: the spreadsheet form's header and the workbook's.
+QStringList ExportHeader();
+
 // The rate as the report prints it: "23,00%", "SP.ZW.PTU" or "-".
 QString RateText(qint64 rate);
 

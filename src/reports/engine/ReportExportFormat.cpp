@@ -19,16 +19,6 @@ QString CsvAmount(qint64 amount)
     return amount == AmountOverflow ? QString() : HundredthsText(amount);
 }
 
-QStringList CsvHeader()
-{
-    QStringList h{u"Drukarka"_s, u"Nośnik"_s, u"Raport"_s, u"Data"_s, u"Waluta"_s};
-    for (int l = 0; l < PtuLetters; ++l)
-        h << u"Stawka "_s + PtuLetter(l) << u"Sprzedaż "_s + PtuLetter(l) << u"PTU "_s + PtuLetter(l);
-    h << u"Łączna kwota PTU"_s << u"Łączna należność"_s << u"Paragony"_s << u"Anulowane paragony"_s
-      << u"Kwota anulowanych"_s << u"Zerowanie RAM"_s;
-    return h;
-}
-
 // Each row's values in the header's order; amounts already in their form.
 QStringList RowValues(const TExportRow &r, const std::function<QString(qint64)> &amount, bool quoted)
 {
@@ -77,6 +67,16 @@ QString JsonSummary(const TExportSummary &s)
 
 } // namespace
 
+QStringList ExportHeader()
+{
+    QStringList h{u"Drukarka"_s, u"Nośnik"_s, u"Raport"_s, u"Data"_s, u"Waluta"_s};
+    for (int l = 0; l < PtuLetters; ++l)
+        h << u"Stawka "_s + PtuLetter(l) << u"Sprzedaż "_s + PtuLetter(l) << u"PTU "_s + PtuLetter(l);
+    h << u"Łączna kwota PTU"_s << u"Łączna należność"_s << u"Paragony"_s << u"Anulowane paragony"_s
+      << u"Kwota anulowanych"_s << u"Zerowanie RAM"_s;
+    return h;
+}
+
 QString RateText(qint64 rate)
 {
     if (rate == RateUnused)
@@ -124,7 +124,7 @@ QString IsoDate(const QDate &date)
 
 QByteArray ExportCsv(const QList<TExportRow> &rows)
 {
-    QString text = CsvHeader().join(u';') + CsvEnd;
+    QString text = ExportHeader().join(u';') + CsvEnd;
     for (const TExportRow &r : rows)
         text += RowValues(r, CsvAmount, false).join(u';') + CsvEnd;
     return QByteArray(Utf8Bom) + text.toUtf8();
@@ -132,7 +132,7 @@ QByteArray ExportCsv(const QList<TExportRow> &rows)
 
 QByteArray ExportJson(const TExportResult &result)
 {
-    const QStringList header = CsvHeader();
+    const QStringList header = ExportHeader();
     QStringList rows;
     for (const TExportRow &r : result.Rows) {
         const QStringList values = RowValues(r, JsonAmount, true);

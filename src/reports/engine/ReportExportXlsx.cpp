@@ -132,16 +132,6 @@ private:
     lxw_col_t fCol = 0;
 };
 
-QStringList RowHeader()
-{
-    QStringList h{u"Drukarka"_s, u"Nośnik"_s, u"Raport"_s, u"Data"_s, u"Waluta"_s};
-    for (int l = 0; l < PtuLetters; ++l)
-        h << u"Stawka "_s + PtuLetter(l) << u"Sprzedaż "_s + PtuLetter(l) << u"PTU "_s + PtuLetter(l);
-    h << u"Łączna kwota PTU"_s << u"Łączna należność"_s << u"Paragony"_s << u"Anulowane paragony"_s
-      << u"Kwota anulowanych"_s << u"Zerowanie RAM"_s;
-    return h;
-}
-
 QStringList SummaryHeader()
 {
     QStringList h{u"Drukarka"_s, u"Nośniki"_s, u"Waluta"_s, u"Od"_s, u"Do"_s, u"Raport od"_s, u"Raport do"_s};
@@ -156,7 +146,7 @@ QStringList SummaryHeader()
 
 void WriteRows(TSheet &sheet, const QList<TExportRow> &rows)
 {
-    sheet.Header(RowHeader());
+    sheet.Header(ExportHeader());
     for (const TExportRow &r : rows) {
         sheet.Text(r.Device);
         sheet.Text(r.MediumText);
