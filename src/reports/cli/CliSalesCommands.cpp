@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <array>
 #include <utility>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -23,46 +26,128 @@ namespace {
 
 const QString NoReportsText = u"Brak raportów fiskalnych na tym nośniku."_s;
 
-// The receipts of a search's receipt list, kept on disk by entry while their files are loaded.
+// The receipts of a search's receipt list, kept in a temporary file while the files are searched
+// and printed in the order of the list at the end. An entry is held as its text before the path
+// (receipt and report number), the number of its file and the place of its receipts in the
+// spool, so the list of a whole medium takes a few MB.
 class TReceiptSpool
 {
 public:
-    // Keeps, for each entry of one file, what showing its receipt would give: an empty line and
-    // every receipt of its number in the file (receipts: by number, as the search collected them).
-    void Keep(const QStringList &entries, QHash<QString, QStringList> &receipts)
+    // Keeps the entries of one file (as one file's search lists them) with, for each, what showing
+    // its receipt gives (printouts: by receipt number, as the search collected them).
+    void Keep(const QStringList &entries, const QHash<QString, QByteArray> &printouts)
     {
         if (entries.isEmpty())
             return;
         Open();
+        QByteArray bytes;
         for (const QString &entry : entries) {
-            const QStringList &lines = receipts[entry.section(u'/', 0, 0)];
-            QByteArray bytes = (u'\n' + lines.join(u'\n') + (lines.isEmpty() ? u""_s : u"\n"_s)).toUtf8();
-            // Only appended to until the first Emit, so the position stays at the end.
-            if (fFile.write(bytes) != bytes.size())
-                throw TAppError(u"Nie można zapisać pliku tymczasowego %1."_s.arg(
-                    QDir::toNativeSeparators(fFile.fileName())));
-            fAt.insert(entry, {fEnd, bytes.size()});
-            fEnd += bytes.size();
+            const qsizetype bar = entry.indexOf(u'|');
+            const QStringView key = QStringView(entry).first(bar);
+            const QStringView path = QStringView(entry).sliced(bar + 1);
+            if (fPaths.isEmpty() || fPaths.constLast() != path)
+                fPaths.append(path.toString());
+            const QByteArray &receipt = printouts.value(entry.section(u'/', 0, 0), QByteArrayLiteral("\n"));
+            TKept kept{fEnd + bytes.size(), receipt.size(), static_cast<qint32>(fPaths.size() - 1),
+                       static_cast<qint64>(fKeys.size()), static_cast<qint32>(key.size()), true};
+            fKeys.insert(fKeys.end(), key.utf16(), key.utf16() + key.size());
+            kept.Plain = Plain(key) && Plain(fPaths.constLast());
+            fKept.push_back(kept);
+            bytes += receipt;
         }
+        // Only appended to until EmitAll, so the position stays at the end.
+        if (fFile.write(bytes) != bytes.size())
+            throw TAppError(u"Nie można zapisać pliku tymczasowego %1."_s.arg(QDir::toNativeSeparators(fFile.fileName())));
+        fEnd += bytes.size();
     }
 
-    // Hands the kept lines of the entry to lines as they were kept.
-    void Emit(const QString &entry, TCliLines &lines)
+    qsizetype Count() const { return static_cast<qsizetype>(fKept.size()); }
+
+    // Hands the kept receipts to lines in the order of their entries.
+    void EmitAll(TCliLines &lines)
     {
-        const auto place = fAt.constFind(entry);
-        if (place == fAt.cend())
-            return;
-        // Read without the file's own buffer, which would copy 16 KB for every receipt.
-        if (!fReader.isOpen() && (!fFile.flush() || !fReader.open(fFile.handle(), QIODevice::ReadOnly | QIODevice::Unbuffered,
-                                                                  QFileDevice::DontCloseHandle)))
+        std::sort(fKept.begin(), fKept.end(), [this](const TKept &a, const TKept &b) { return Before(a, b); });
+        if (!fKept.empty() && !fFile.flush())
             throw TAppError(ReadError());
-        fBytes.resize(place->second);
-        if (!fReader.seek(place->first) || fReader.read(fBytes.data(), place->second) != place->second)
-            throw TAppError(ReadError());
-        lines.AddUtf8(fBytes);
+        for (const TKept &kept : fKept)
+            lines.AddUtf8(Read(kept.At, kept.Size));
     }
 
 private:
+    struct TKept
+    {
+        qint64 At;          // in the spool
+        qsizetype Size;
+        qint32 File;        // in fPaths
+        qint64 Key;         // in fKeys
+        qint32 KeySize;
+        bool Plain;         // no character at or above the surrogates: code units order it
+    };
+
+    // Windows of the spool read ahead: the list runs through the files in a few interleaved
+    // streams (receipt numbers begin anew now and then), each read forward.
+    struct TWindow
+    {
+        qint64 At = -1;
+        QByteArray Bytes;
+        quint64 Used = 0;
+    };
+    static constexpr qsizetype WindowBytes = 64 * 1024;
+    static constexpr int Windows = 64;
+
+    static bool Plain(QStringView text)
+    {
+        constexpr char16_t Surrogates = 0xD800;
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < Surrogates; });
+    }
+
+    QStringView KeyOf(const TKept &k) const { return QStringView(fKeys.data() + k.Key, k.KeySize); }
+
+    QString Entry(const TKept &k) const { return KeyOf(k) + u'|' + fPaths.at(k.File); }
+
+    // Whether a's entry sorts before b's, as the entries' strings do.
+    bool Before(const TKept &a, const TKept &b) const
+    {
+        if (!a.Plain || !b.Plain)
+            return Entry(a) < Entry(b);
+        const QStringView ka = KeyOf(a), kb = KeyOf(b);
+        const QStringView pa = fPaths.at(a.File), pb = fPaths.at(b.File);
+        const auto at = [](QStringView key, QStringView path, qsizetype i) {
+            return i < key.size() ? key[i].unicode() : i == key.size() ? u'|' : path[i - key.size() - 1].unicode();
+        };
+        const qsizetype na = ka.size() + 1 + pa.size(), nb = kb.size() + 1 + pb.size();
+        for (qsizetype i = 0; i < std::min(na, nb); ++i) {
+            const char16_t ca = at(ka, pa, i), cb = at(kb, pb, i);
+            if (ca != cb)
+                return ca < cb;
+        }
+        return na < nb;
+    }
+
+    QByteArrayView Read(qint64 at, qsizetype size)
+    {
+        TWindow *oldest = &fWindows[0];
+        for (TWindow &w : fWindows) {
+            if (w.At >= 0 && at >= w.At && at + size <= w.At + w.Bytes.size()) {
+                w.Used = ++fClock;
+                return QByteArrayView(w.Bytes).sliced(at - w.At, size);
+            }
+            if (w.Used < oldest->Used)
+                oldest = &w;
+        }
+        // Read without the file's own buffer, which would copy every window once more.
+        if (!fReader.isOpen() && !fReader.open(fFile.handle(), QIODevice::ReadOnly | QIODevice::Unbuffered,
+                                               QFileDevice::DontCloseHandle))
+            throw TAppError(ReadError());
+        const qsizetype want = std::max(size, static_cast<qsizetype>(std::min<qint64>(WindowBytes, fEnd - at)));
+        oldest->Bytes.resize(want);
+        if (!fReader.seek(at) || fReader.read(oldest->Bytes.data(), want) != want)
+            throw TAppError(ReadError());
+        oldest->At = at;
+        oldest->Used = ++fClock;
+        return QByteArrayView(oldest->Bytes).first(size);
+    }
+
     void Open()
     {
         if (!fFile.isOpen() && !fFile.open())
@@ -77,9 +162,12 @@ private:
 
     QTemporaryFile fFile;
     QFile fReader;
-    QByteArray fBytes;
-    QHash<QString, std::pair<qint64, qint64>> fAt;
     qint64 fEnd = 0;
+    QStringList fPaths;
+    std::vector<char16_t> fKeys;
+    std::vector<TKept> fKept;
+    std::array<TWindow, Windows> fWindows;
+    quint64 fClock = 0;
 };
 
 } // namespace
@@ -203,18 +291,19 @@ int RunSearchCommand(TCliContext &context, const QStringList &args)
     TCliProgress progress(context.Err(), context.ShowProgress(lines.Streams()), u"Raporty"_s);
     const QString caption =
         RunSalesSearch(request, out, progress.Fn(), [&](const QString &, const TReportText &, TSearchOutput &o) {
+            // The spool holds the list: the search's own copy of it would grow with every file.
             spool.Keep(std::exchange(o.NewReceipts, {}), o.NewPrintouts);
+            o.Receipts.clear();
             if (!o.ReceiptListShown) {
                 for (const QString &line : o.TakeResult())
                     lines.Add(line);
             }
         });
     progress.Finish();
-    if (out.ReceiptListShown && !out.Receipts.isEmpty()) {
+    if (out.ReceiptListShown && spool.Count() > 0) {
         for (const QString &line : std::as_const(out.Title))
             lines.Add(line);
-        for (const QString &entry : std::as_const(out.Receipts))
-            spool.Emit(entry, lines);
+        spool.EmitAll(lines);
     } else {
         for (const QString &line : std::as_const(out.Result))
             lines.Add(line);

@@ -1,5 +1,6 @@
 #include "reports/engine/Receipts.h"
 
+#include <QByteArray>
 #include <QHash>
 
 #include "reports/engine/DailyReport.h"
@@ -93,6 +94,53 @@ qsizetype FindEndBackward(const TReportText &lines, qsizetype from)
             return k;
     }
     return -1;
+}
+
+// Hands every line of each receipt whose number text is a key of target to add(line, value).
+template <typename Value, typename Add>
+void WalkWantedReceipts(const TReportText &lines, QHash<QString, Value> &target, const Add &add)
+{
+    TParagon header;
+    for (qsizetype i = 0; i < lines.Count(); ++i) {
+        if (lines.Marker(i) != TMarker::Start)
+            continue;
+        const qsizetype s = i;
+        ReadPrintoutHeader(lines, i, header);
+        const auto wanted = header.Paragon ? target.find(header.Numer) : target.end();
+        if (wanted == target.end())
+            continue;
+        const qsizetype start = FindEndBackward(lines, s - 1) + 1;
+        const qsizetype end = FindEndForward(lines, start);
+        const qsizetype last = end >= 0 ? end : lines.Count() - 1;
+        for (qsizetype k = start; k <= last; ++k)
+            add(k, *wanted);
+    }
+}
+
+// Appends text as UTF-8 without a string of its own (a receipt list of a whole medium is
+// millions of lines); text with surrogates is left to QStringView::toUtf8.
+void AppendUtf8(QStringView text, QByteArray &out)
+{
+    constexpr char16_t OneByte = 0x80, TwoBytes = 0x800;
+    constexpr unsigned LowSix = 0x3F, Follow = 0x80, LeadTwo = 0xC0, LeadThree = 0xE0;
+    const qsizetype before = out.size();
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < OneByte) {
+            out.append(static_cast<char>(c));
+        } else if (c < TwoBytes) {
+            out.append(static_cast<char>(LeadTwo | (c >> 6)));
+            out.append(static_cast<char>(Follow | (c & LowSix)));
+        } else if (!QChar::isSurrogate(c)) {
+            out.append(static_cast<char>(LeadThree | (c >> 12)));
+            out.append(static_cast<char>(Follow | ((c >> 6) & LowSix)));
+            out.append(static_cast<char>(Follow | (c & LowSix)));
+        } else {
+            out.truncate(before);
+            out.append(text.toUtf8());
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -225,19 +273,16 @@ void CollectReceiptPrintout(const TReportText &lines, const QString &number, QSt
 
 void CollectReceiptPrintouts(const TReportText &lines, QHash<QString, QStringList> &target)
 {
-    TParagon header;
-    for (qsizetype i = 0; i < lines.Count(); ++i) {
-        if (lines.Marker(i) != TMarker::Start)
-            continue;
-        const qsizetype s = i;
-        ReadPrintoutHeader(lines, i, header);
-        const auto wanted = header.Paragon ? target.find(header.Numer) : target.end();
-        if (wanted == target.end())
-            continue;
-        const qsizetype start = FindEndBackward(lines, s - 1) + 1;
-        const qsizetype end = FindEndForward(lines, start);
-        const qsizetype last = end >= 0 ? end : lines.Count() - 1;
-        for (qsizetype k = start; k <= last; ++k)
-            wanted->append(lines.Line(k));
-    }
+    WalkWantedReceipts(lines, target, [&lines](qsizetype k, QStringList &to) { to.append(lines.Line(k)); });
+}
+
+void CollectReceiptPrintoutsUtf8(const TReportText &lines, QHash<QString, QByteArray> &target)
+{
+    for (QByteArray &bytes : target)
+        bytes = "\n";
+    QString scratch;
+    WalkWantedReceipts(lines, target, [&](qsizetype k, QByteArray &to) {
+        AppendUtf8(lines.LineView(k, scratch), to);
+        to.append('\n');
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -45,3 +46,6 @@ void CollectReceiptPrintout(const TReportText &lines, const QString &number, QSt
 // The same for several numbers in one walk over the file: the lines of every receipt whose number
 // text is a key of target are appended to that key's list.
 void CollectReceiptPrintouts(const TReportText &lines, QHash<QString, QStringList> &target);
+// The same as text ready to print: each key's value becomes UTF-8 of an empty line followed by
+// those lines, every line ending with a line feed.
+void CollectReceiptPrintoutsUtf8(const TReportText &lines, QHash<QString, QByteArray> &target);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QHash>
 #include <QSet>
@@ -28,10 +29,10 @@ struct TSearchOutput
     bool KeepNewReceipts = false;   // also list each new entry in NewReceipts
     QStringList NewReceipts;        // entries added since the caller last emptied it
     // With KeepNewReceipts, RunSalesSearch also gives, for the file it reported last, every
-    // receipt printout of each new entry's receipt number (CollectReceiptPrintouts), taken on
-    // the thread that searched the file.
+    // receipt printout of each new entry's receipt number as text ready to print
+    // (CollectReceiptPrintoutsUtf8), taken on the thread that searched the file.
     bool CollectNewPrintouts = false;
-    QHash<QString, QStringList> NewPrintouts;
+    QHash<QString, QByteArray> NewPrintouts;
     // A search over many files appends entries (Known keeps them once) and sorts the list when
     // the last file is done, instead of keeping it sorted entry by entry.
     bool SortReceiptsLater = false;

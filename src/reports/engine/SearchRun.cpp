@@ -128,7 +128,7 @@ QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const T
                 if (out.CollectNewPrintouts && !f.Part.NewReceipts.isEmpty()) {
                     for (const QString &entry : std::as_const(f.Part.NewReceipts))
                         f.Part.NewPrintouts.insert(entry.section(u'/', 0, 0), {});
-                    CollectReceiptPrintouts(whole, f.Part.NewPrintouts);
+                    CollectReceiptPrintoutsUtf8(whole, f.Part.NewPrintouts);
                 }
             }
         } catch (...) {
