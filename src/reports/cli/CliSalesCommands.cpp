@@ -47,7 +47,7 @@ public:
             const QStringView path = QStringView(entry).sliced(bar + 1);
             if (fPaths.isEmpty() || fPaths.constLast() != path)
                 fPaths.append(path.toString());
-            const QByteArray &receipt = printouts.value(entry.section(u'/', 0, 0), QByteArrayLiteral("\n"));
+            const QByteArray &receipt = printouts.value(ReceiptNumberOfEntry(entry), QByteArrayLiteral("\n"));
             TKept kept{fEnd + bytes.size(), receipt.size(), static_cast<qint32>(fPaths.size() - 1),
                        static_cast<qint64>(fKeys.size()), static_cast<qint32>(key.size()), true};
             fKeys.insert(fKeys.end(), key.utf16(), key.utf16() + key.size());

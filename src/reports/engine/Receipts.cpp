@@ -1,5 +1,7 @@
 #include "reports/engine/Receipts.h"
 
+#include <algorithm>
+
 #include <QByteArray>
 #include <QHash>
 
@@ -117,30 +119,39 @@ void WalkWantedReceipts(const TReportText &lines, QHash<QString, Value> &target,
     }
 }
 
-// Appends text as UTF-8 without a string of its own (a receipt list of a whole medium is
-// millions of lines); text with surrogates is left to QStringView::toUtf8.
-void AppendUtf8(QStringView text, QByteArray &out)
+// Appends text and a line feed as UTF-8 without a string of its own (a receipt list of a whole
+// medium is millions of lines); text with surrogates is left to QStringView::toUtf8.
+void AppendUtf8Line(QStringView text, QByteArray &out)
 {
     constexpr char16_t OneByte = 0x80, TwoBytes = 0x800;
     constexpr unsigned LowSix = 0x3F, Follow = 0x80, LeadTwo = 0xC0, LeadThree = 0xE0;
+    constexpr qsizetype MostBytesPerChar = 3;
     const qsizetype before = out.size();
+    const qsizetype most = before + MostBytesPerChar * text.size() + 1;
+    if (out.capacity() < most)
+        out.reserve(std::max(2 * out.capacity(), most));
+    out.resize(most);
+    char *p = out.data() + before;
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         if (c < OneByte) {
-            out.append(static_cast<char>(c));
+            *p++ = static_cast<char>(c);
         } else if (c < TwoBytes) {
-            out.append(static_cast<char>(LeadTwo | (c >> 6)));
-            out.append(static_cast<char>(Follow | (c & LowSix)));
+            *p++ = static_cast<char>(LeadTwo | (c >> 6));
+            *p++ = static_cast<char>(Follow | (c & LowSix));
         } else if (!QChar::isSurrogate(c)) {
-            out.append(static_cast<char>(LeadThree | (c >> 12)));
-            out.append(static_cast<char>(Follow | ((c >> 6) & LowSix)));
-            out.append(static_cast<char>(Follow | (c & LowSix)));
+            *p++ = static_cast<char>(LeadThree | (c >> 12));
+            *p++ = static_cast<char>(Follow | ((c >> 6) & LowSix));
+            *p++ = static_cast<char>(Follow | (c & LowSix));
         } else {
             out.truncate(before);
             out.append(text.toUtf8());
+            out.append('\n');
             return;
         }
     }
+    *p++ = '\n';
+    out.truncate(p - out.constData());
 }
 
 } // namespace
@@ -282,7 +293,6 @@ void CollectReceiptPrintoutsUtf8(const TReportText &lines, QHash<QString, QByteA
         bytes = "\n";
     QString scratch;
     WalkWantedReceipts(lines, target, [&](qsizetype k, QByteArray &to) {
-        AppendUtf8(lines.LineView(k, scratch), to);
-        to.append('\n');
+        AppendUtf8Line(lines.LineView(k, scratch), to);
     });
 }

@@ -7,14 +7,11 @@
 #include <QDir>
 #include <QFile>
 
+#include "reports/engine/LineScan.h"
 #include "shared/AppError.h"
 #include "shared/CodePage.h"
 #include "shared/TextReader.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define PELVARO_SSE2 1
-#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -94,35 +91,36 @@ void SplitScalar(const Char *data, qsizetype from, qsizetype n, qsizetype &start
     }
 }
 
-// Splits data from the line that starts at from.
+// Splits data from the line that starts at from, noting the lines with a TAB in the printed
+// columns on the way.
 template <typename Span>
 void SplitBytes(const char *data, qsizetype from, qsizetype n, std::vector<Span> &out)
 {
     qsizetype start = from;
-    qsizetype p = from;
-#ifdef PELVARO_SSE2
-    constexpr qsizetype Block = 16;
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (; p + Block <= n; p += Block) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + p));
-        unsigned mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-        while (mask != 0) {
-            const qsizetype q = p + __builtin_ctz(mask);
-            mask &= mask - 1;
-            if (q < start)
-                continue;
-            out.push_back(Span{start, q - start, TMarker::None, false});
-            start = q + 1;
-            if (data[q] == '\r' && q + 1 < n && data[q + 1] == '\n')
-                start = q + 2;
+    qsizetype firstTab = -1;   // of the line that starts at start when not below it
+    const auto tabbed = [&] { return firstTab >= start && firstTab - start < MarkerColumn; };
+    ForEachLineByte(data, from, n, true, [&](qsizetype q) {
+        if (q < start)
+            return;   // the LF of a CR LF already taken
+        if (data[q] == '\t') {
+            if (firstTab < start)
+                firstTab = q;
+            return;
         }
-    }
-#endif
-    SplitScalar(data, p, n, start, out);
+        out.push_back(Span{start, q - start, TMarker::None, tabbed()});
+        start = q + 1;
+        if (data[q] == '\r' && q + 1 < n && data[q + 1] == '\n')
+            start = q + 2;
+    });
     if (start < n)
-        out.push_back(Span{start, n - start, TMarker::None, false});
+        out.push_back(Span{start, n - start, TMarker::None, tabbed()});
+}
+
+// The marker of stored bytes without a TAB in columns 1..42.
+TMarker UntabbedMarker(QByteArrayView line)
+{
+    const qsizetype n = line.size() - MarkerColumn;
+    return n < 1 || n > MarkerCompareChars ? TMarker::None : MarkerOfChars(line.data() + MarkerColumn, n);
 }
 
 // Where the first line that starts inside the bytes begins: after their first line end (CR LF,
@@ -146,10 +144,8 @@ qsizetype FirstLineStart(QByteArrayView bytes)
 TMarker StoredLineMarker(QByteArrayView line)
 {
     const qsizetype printed = std::min(line.size(), MarkerColumn);
-    if (std::memchr(line.data(), '\t', static_cast<size_t>(printed)) == nullptr) {
-        const qsizetype n = line.size() - MarkerColumn;
-        return n < 1 || n > MarkerCompareChars ? TMarker::None : MarkerOfChars(line.data() + MarkerColumn, n);
-    }
+    if (std::memchr(line.data(), '\t', static_cast<size_t>(printed)) == nullptr)
+        return UntabbedMarker(line);
     const QString expanded = ExpandTabs(FromCp1250(line));
     return expanded.size() <= MarkerColumn ? TMarker::None : MarkerOf(QStringView(expanded).sliced(MarkerColumn));
 }
@@ -356,11 +352,11 @@ void TReportText::SplitWhole()
 void TReportText::Classify()
 {
     if (!IsWide()) {
-        // One rule for every line of a stored copy, the same one the search prefilter applies.
+        // One rule for every line of a stored copy, the same one the search prefilter applies;
+        // the split has noted the lines with a TAB in the printed columns.
         for (TSpan &s : fSpans) {
             const QByteArrayView line(fBytes.constData() + s.Start, s.Length);
-            s.Tab = std::memchr(line.data(), '\t', static_cast<size_t>(std::min(s.Length, MarkerColumn))) != nullptr;
-            s.Marker = StoredLineMarker(line);
+            s.Marker = s.Tab ? StoredLineMarker(line) : UntabbedMarker(line);
         }
         return;
     }

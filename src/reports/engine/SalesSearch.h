@@ -82,6 +82,12 @@ void SearchByRate(const TReportText &lines, const QString &rate, const QString &
 // The letters whose rate in the report is the rate text (as typed; normalised here).
 QString LettersOfRate(const TRaportFiskalny &report, const QString &rate);
 
+// The receipt number of a receipt-list entry: its text before the first "/".
+inline QString ReceiptNumberOfEntry(const QString &entry)
+{
+    return entry.left(entry.indexOf(u'/'));
+}
+
 // Whether one of the lines holds "Nr rap.", the mark of a report with a match.
 bool HoldsReportMark(const QStringList &lines);
 

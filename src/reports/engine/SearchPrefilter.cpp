@@ -1,26 +1,23 @@
 #include "reports/engine/SearchPrefilter.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QChar>
 
 #include "reports/engine/DailyReport.h"
+#include "reports/engine/LineScan.h"
 #include "reports/engine/ReportText.h"
 #include "reports/engine/SearchRun.h"
 #include "shared/AppError.h"
 #include "shared/CodePage.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define PELVARO_SSE2 1
-#endif
 
 namespace {
 
 constexpr int ByteValues = 256;
 constexpr char16_t Ascii = 0x80;
 constexpr unsigned char SharpS = 0xDF;   // ß, upper-cased as "SS"
-constexpr size_t MostAnchorBytes = 4;    // bytes the vector scan compares at once
+constexpr size_t MostVectorTests = 4;    // leading bytes the vector scan tests
 
 // The character of each Windows-1250 byte.
 const QString &Cp1250Chars()
@@ -47,6 +44,55 @@ bool IsLineEnd(char c)
     return c == '\r' || c == '\n';
 }
 
+#ifdef PELVARO_SSE2
+// A set of byte values tested 16 bytes at a time: a letter in both cases by its lower-case form
+// (the case bit set), or up to four values one by one.
+class TByteTest
+{
+public:
+    static std::optional<TByteTest> Of(const std::bitset<ByteValues> &set)
+    {
+        std::vector<char> values;
+        for (int b = 0; b < ByteValues; ++b) {
+            if (set[static_cast<size_t>(b)])
+                values.push_back(static_cast<char>(b));
+        }
+        TByteTest test;
+        if (values.size() == 2 && values[0] >= 'A' && values[0] <= 'Z' && values[1] == (values[0] | CaseBit)) {
+            test.fFold = true;
+            test.fValues[0] = _mm_set1_epi8(values[1]);
+            return test;
+        }
+        if (values.empty() || values.size() > MostValues)
+            return std::nullopt;
+        for (size_t k = 0; k < MostValues; ++k)
+            test.fValues[k] = _mm_set1_epi8(values[std::min(k, values.size() - 1)]);
+        test.fCount = values.size();
+        return test;
+    }
+
+    // 0xFF in each byte of the 16 at p that is in the set.
+    __m128i Test(const char *p) const
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (fFold)
+            return _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(CaseBit)), fValues[0]);
+        __m128i hit = _mm_cmpeq_epi8(v, fValues[0]);
+        for (size_t k = 1; k < fCount; ++k)
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, fValues[k]));
+        return hit;
+    }
+
+private:
+    static constexpr size_t MostValues = 4;
+    static constexpr char CaseBit = 0x20;
+
+    bool fFold = false;
+    size_t fCount = 1;
+    __m128i fValues[MostValues] = {};
+};
+#endif
+
 // Stepping over the lines of stored bytes by the splitting rules of the readers: a line ends at
 // CR LF, CR or LF, and a line end at the very end starts no further line.
 class TLines
@@ -63,27 +109,7 @@ public:
         return p;
     }
 
-    qsizetype EndOf(qsizetype start) const
-    {
-        const char *data = fBytes.data();
-        const qsizetype n = fBytes.size();
-        qsizetype p = start;
-#ifdef PELVARO_SSE2
-        constexpr qsizetype Block = 16;
-        const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i lf = _mm_set1_epi8('\n');
-        for (; p + Block <= n; p += Block) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + p));
-            const unsigned mask = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-            if (mask != 0)
-                return p + __builtin_ctz(mask);
-        }
-#endif
-        while (p < n && !IsLineEnd(data[p]))
-            ++p;
-        return p;
-    }
+    qsizetype EndOf(qsizetype start) const { return FindLineEnd(fBytes.data(), start, fBytes.size()); }
 
     // The start of the line after the one that ends at end; Size() when there is none.
     qsizetype NextAfter(qsizetype end) const
@@ -167,46 +193,33 @@ std::vector<qsizetype> TBytePattern::FindAll(QByteArrayView bytes) const
     std::vector<qsizetype> found;
     if (fSets.empty())
         return found;
-    // The first two bytes are compared 16 positions at a time when each has few values.
-    const auto valuesOf = [](const TByteSet &set) {
-        std::vector<char> values;
-        for (int b = 0; b < ByteValues; ++b) {
-            if (set[static_cast<size_t>(b)])
-                values.push_back(static_cast<char>(b));
-        }
-        return values;
-    };
-    const std::vector<char> first = valuesOf(fSets.front());
-    if (first.empty())
-        return found;
-    const bool pair = fSets.size() > 1;
-    const std::vector<char> second = pair ? valuesOf(fSets[1]) : first;
     qsizetype p = 0;
 #ifdef PELVARO_SSE2
-    if (first.size() <= MostAnchorBytes && !second.empty() && second.size() <= MostAnchorBytes) {
+    // The first few bytes (and the line end that closes the pattern) are tested 16 positions at a
+    // time; only the positions that pass them all are matched in full.
+    std::vector<TByteTest> tests;
+    for (const TByteSet &set : fSets) {
+        if (tests.size() == MostVectorTests)
+            break;
+        const std::optional<TByteTest> test = TByteTest::Of(set);
+        if (!test)
+            break;
+        tests.push_back(*test);
+    }
+    if (fLineEnd && tests.size() == fSets.size() && tests.size() < MostVectorTests) {
+        TByteSet ends;
+        ends[static_cast<unsigned char>('\r')] = true;
+        ends[static_cast<unsigned char>('\n')] = true;
+        tests.push_back(*TByteTest::Of(ends));
+    }
+    if (!tests.empty()) {
         constexpr qsizetype Block = 16;
-        // Each set as four comparands, the last value repeated.
-        struct TComparands
-        {
-            __m128i V[MostAnchorBytes];
-        };
-        const auto comparands = [](const std::vector<char> &values) {
-            TComparands c{};
-            for (size_t k = 0; k < MostAnchorBytes; ++k)
-                c.V[k] = _mm_set1_epi8(values[std::min(k, values.size() - 1)]);
-            return c;
-        };
-        const auto anyOf = [](const __m128i &v, const TComparands &c) {
-            return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, c.V[0]), _mm_cmpeq_epi8(v, c.V[1])),
-                                _mm_or_si128(_mm_cmpeq_epi8(v, c.V[2]), _mm_cmpeq_epi8(v, c.V[3])));
-        };
-        const auto c0 = comparands(first), c1 = comparands(second);
-        const qsizetype reach = pair ? 1 : 0;
+        const qsizetype reach = static_cast<qsizetype>(tests.size()) - 1;
+        const char *data = bytes.data();
         for (; p + Block + reach <= bytes.size(); p += Block) {
-            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes.data() + p));
-            __m128i hit = anyOf(v0, c0);
-            if (pair)
-                hit = _mm_and_si128(hit, anyOf(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes.data() + p + 1)), c1));
+            __m128i hit = tests[0].Test(data + p);
+            for (size_t k = 1; k < tests.size(); ++k)
+                hit = _mm_and_si128(hit, tests[k].Test(data + p + static_cast<qsizetype>(k)));
             unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
             while (mask != 0) {
                 const qsizetype at = p + __builtin_ctz(mask);

@@ -127,7 +127,7 @@ QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const T
                 const TReportText &whole = f.Copy->Whole();
                 if (out.CollectNewPrintouts && !f.Part.NewReceipts.isEmpty()) {
                     for (const QString &entry : std::as_const(f.Part.NewReceipts))
-                        f.Part.NewPrintouts.insert(entry.section(u'/', 0, 0), {});
+                        f.Part.NewPrintouts.insert(ReceiptNumberOfEntry(entry), {});
                     CollectReceiptPrintoutsUtf8(whole, f.Part.NewPrintouts);
                 }
             }
@@ -165,7 +165,7 @@ QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const T
 
 QStringList ShowReceipt(const QString &entry, const QStringList &title)
 {
-    const QString number = entry.section(u'/', 0, 0);
+    const QString number = ReceiptNumberOfEntry(entry);
     const qsizetype bar = entry.indexOf(u'|');
     TReportText text;
     text.Load(bar >= 0 ? entry.mid(bar + 1) : QString());
