@@ -4,6 +4,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include <QScopeGuard>
 
@@ -44,6 +46,38 @@ bool JoinOutput(TSearchOutput &part, TSearchOutput &out)
     out.NewPrintouts = std::move(part.NewPrintouts);
     return !part.Receipts.isEmpty();
 }
+
+// The copies' buffers, handed from file to file: a buffer for each file would cost the threads
+// fresh pages of memory for every copy they read.
+class TCopyPool
+{
+public:
+    TCopyPool(const TSalesSearchRequest &request, const QString &name) : fRequest(request), fName(name) {}
+
+    std::unique_ptr<TSearchedCopy> Take()
+    {
+        const std::lock_guard lock(fMutex);
+        if (fFree.empty())
+            return std::make_unique<TSearchedCopy>(fRequest, fName);
+        std::unique_ptr<TSearchedCopy> copy = std::move(fFree.back());
+        fFree.pop_back();
+        return copy;
+    }
+
+    void Give(std::unique_ptr<TSearchedCopy> copy)
+    {
+        if (!copy)
+            return;
+        const std::lock_guard lock(fMutex);
+        fFree.push_back(std::move(copy));
+    }
+
+private:
+    const TSalesSearchRequest &fRequest;
+    const QString &fName;
+    std::mutex fMutex;
+    std::vector<std::unique_ptr<TSearchedCopy>> fFree;
+};
 
 } // namespace
 
@@ -96,9 +130,10 @@ QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const T
     }
     // Each file is searched on its own, several at once, into an output of its own; the outputs
     // join in the order of the files, the title kept from the first that wrote one.
+    TCopyPool pool(r, name);
     const std::function<TFileSearch(int)> search = [&](int i) {
         TFileSearch f;
-        f.Copy = std::make_unique<TSearchedCopy>(r, name);
+        f.Copy = pool.Take();
         f.Part.ReceiptListShown = out.ReceiptListShown;
         f.Part.SortReceiptsLater = true;
         f.Part.KeepNewReceipts = out.KeepNewReceipts;
@@ -145,6 +180,7 @@ QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const T
             std::rethrow_exception(f.Error);
         if (fileDone)
             fileDone(files.at(i), receipts ? f.Copy->Whole() : f.Copy->Searched(), out);
+        pool.Give(std::move(f.Copy));
     };
     const int total = static_cast<int>(files.size());
     RunInOrder<TFileSearch>(total, [&](int i) { return !progress || progress(i, total); }, search, join);
