@@ -1,6 +1,7 @@
 #include "reports/engine/SearchPrefilter.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include <QChar>
@@ -45,52 +46,60 @@ bool IsLineEnd(char c)
 }
 
 #ifdef PELVARO_SSE2
+constexpr qsizetype VectorBlock = 16;
+
 // A set of byte values tested 16 bytes at a time: a letter in both cases by its lower-case form
-// (the case bit set), or up to four values one by one.
-class TByteTest
+// (the case bit set first), or one or two values as they are.
+struct TByteTest
 {
-public:
+    __m128i Mask, A, B;
+
     static std::optional<TByteTest> Of(const std::bitset<ByteValues> &set)
     {
+        constexpr char CaseBit = 0x20;
         std::vector<char> values;
         for (int b = 0; b < ByteValues; ++b) {
             if (set[static_cast<size_t>(b)])
                 values.push_back(static_cast<char>(b));
         }
-        TByteTest test;
-        if (values.size() == 2 && values[0] >= 'A' && values[0] <= 'Z' && values[1] == (values[0] | CaseBit)) {
-            test.fFold = true;
-            test.fValues[0] = _mm_set1_epi8(values[1]);
-            return test;
-        }
-        if (values.empty() || values.size() > MostValues)
+        if (values.size() == 2 && values[0] >= 'A' && values[0] <= 'Z' && values[1] == (values[0] | CaseBit))
+            return TByteTest{_mm_set1_epi8(CaseBit), _mm_set1_epi8(values[1]), _mm_set1_epi8(values[1])};
+        if (values.empty() || values.size() > 2)
             return std::nullopt;
-        for (size_t k = 0; k < MostValues; ++k)
-            test.fValues[k] = _mm_set1_epi8(values[std::min(k, values.size() - 1)]);
-        test.fCount = values.size();
-        return test;
+        return TByteTest{_mm_setzero_si128(), _mm_set1_epi8(values.front()), _mm_set1_epi8(values.back())};
     }
 
     // 0xFF in each byte of the 16 at p that is in the set.
     __m128i Test(const char *p) const
     {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        if (fFold)
-            return _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(CaseBit)), fValues[0]);
-        __m128i hit = _mm_cmpeq_epi8(v, fValues[0]);
-        for (size_t k = 1; k < fCount; ++k)
-            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, fValues[k]));
-        return hit;
+        const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), Mask);
+        return _mm_or_si128(_mm_cmpeq_epi8(v, A), _mm_cmpeq_epi8(v, B));
     }
-
-private:
-    static constexpr size_t MostValues = 4;
-    static constexpr char CaseBit = 0x20;
-
-    bool fFold = false;
-    size_t fCount = 1;
-    __m128i fValues[MostValues] = {};
 };
+
+// Hands candidate(at) every position of data[p..end) whose next N bytes pass the N tests, 16
+// positions at a time while N - 1 bytes more stand before end; p is left where the blocks end.
+template <size_t N, typename Candidate>
+void ScanBlocks(const char *data, qsizetype &p, qsizetype end, const TByteTest *tests, const Candidate &candidate)
+{
+    std::array<TByteTest, N> t;
+    std::copy(tests, tests + N, t.begin());
+    for (; p + VectorBlock + static_cast<qsizetype>(N) - 1 <= end; p += VectorBlock) {
+        // Spelled out: a loop here is not unrolled, and keeps the tests in memory.
+        __m128i hit = t[0].Test(data + p);
+        if constexpr (N > 1)
+            hit = _mm_and_si128(hit, t[1].Test(data + p + 1));
+        if constexpr (N > 2)
+            hit = _mm_and_si128(hit, t[2].Test(data + p + 2));
+        if constexpr (N > 3)
+            hit = _mm_and_si128(hit, t[3].Test(data + p + 3));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        while (mask != 0) {
+            candidate(p + __builtin_ctz(mask));
+            mask &= mask - 1;
+        }
+    }
+}
 #endif
 
 // Stepping over the lines of stored bytes by the splitting rules of the readers: a line ends at
@@ -197,37 +206,30 @@ std::vector<qsizetype> TBytePattern::FindAll(QByteArrayView bytes) const
 #ifdef PELVARO_SSE2
     // The first few bytes (and the line end that closes the pattern) are tested 16 positions at a
     // time; only the positions that pass them all are matched in full.
-    std::vector<TByteTest> tests;
+    std::array<TByteTest, MostVectorTests> tests{};
+    size_t n = 0;
     for (const TByteSet &set : fSets) {
-        if (tests.size() == MostVectorTests)
-            break;
-        const std::optional<TByteTest> test = TByteTest::Of(set);
+        const std::optional<TByteTest> test = n < MostVectorTests ? TByteTest::Of(set) : std::nullopt;
         if (!test)
             break;
-        tests.push_back(*test);
+        tests[n++] = *test;
     }
-    if (fLineEnd && tests.size() == fSets.size() && tests.size() < MostVectorTests) {
+    if (fLineEnd && n == fSets.size() && n < MostVectorTests) {
         TByteSet ends;
         ends[static_cast<unsigned char>('\r')] = true;
         ends[static_cast<unsigned char>('\n')] = true;
-        tests.push_back(*TByteTest::Of(ends));
+        tests[n++] = *TByteTest::Of(ends);
     }
-    if (!tests.empty()) {
-        constexpr qsizetype Block = 16;
-        const qsizetype reach = static_cast<qsizetype>(tests.size()) - 1;
-        const char *data = bytes.data();
-        for (; p + Block + reach <= bytes.size(); p += Block) {
-            __m128i hit = tests[0].Test(data + p);
-            for (size_t k = 1; k < tests.size(); ++k)
-                hit = _mm_and_si128(hit, tests[k].Test(data + p + static_cast<qsizetype>(k)));
-            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-            while (mask != 0) {
-                const qsizetype at = p + __builtin_ctz(mask);
-                mask &= mask - 1;
-                if (MatchesAt(bytes, at))
-                    found.push_back(at);
-            }
-        }
+    const auto candidate = [&](qsizetype at) {
+        if (MatchesAt(bytes, at))
+            found.push_back(at);
+    };
+    switch (n) {
+    case 1: ScanBlocks<1>(bytes.data(), p, bytes.size(), tests.data(), candidate); break;
+    case 2: ScanBlocks<2>(bytes.data(), p, bytes.size(), tests.data(), candidate); break;
+    case 3: ScanBlocks<3>(bytes.data(), p, bytes.size(), tests.data(), candidate); break;
+    case MostVectorTests: ScanBlocks<MostVectorTests>(bytes.data(), p, bytes.size(), tests.data(), candidate); break;
+    default: break;
     }
 #endif
     for (; p < bytes.size(); ++p) {
