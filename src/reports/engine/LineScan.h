@@ -69,3 +69,20 @@ inline qsizetype FindLineEnd(const char *data, qsizetype from, qsizetype n)
         ++p;
     return p;
 }
+
+// The offset just after the last CR or LF of data[0..to): where the line that holds offset to
+// starts; 0 when there is none.
+inline qsizetype LineStartBefore(const char *data, qsizetype to)
+{
+    qsizetype p = to;
+#ifdef PELVARO_SSE2
+    constexpr int HighBit = 31;
+    for (; p >= LineScanDetail::Block; p -= LineScanDetail::Block) {
+        if (const unsigned mask = LineScanDetail::WantedMask(data + p - LineScanDetail::Block, false))
+            return p - LineScanDetail::Block + (HighBit - __builtin_clz(mask)) + 1;
+    }
+#endif
+    while (p > 0 && !LineScanDetail::IsWanted(data[p - 1], false))
+        --p;
+    return p;
+}

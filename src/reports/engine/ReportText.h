@@ -82,6 +82,9 @@ public:
     bool StartsWith(qsizetype i, char16_t ch) const;
     // Length of line i after expansion.
     qsizetype Length(qsizetype i) const;
+    // Where line i starts in Bytes() (a text of stored bytes).
+    qsizetype ByteStart(qsizetype i) const { return fSpans[static_cast<size_t>(i)].Start; }
+    qsizetype ByteLength(qsizetype i) const { return fSpans[static_cast<size_t>(i)].Length; }
 
     // Every line, as LoadReportFile gives them.
     QStringList Lines() const;

@@ -108,23 +108,60 @@ bool LetterFits(const TFits &fits, QChar letter)
     return l >= 0 && fits[l];
 }
 
-// "%.2d": at least two digits, the sign in front.
-QString TwoDigits(qint64 v)
+// Appends QString::number(v).rightJustified(width, pad) without the strings.
+void AppendNumber(QString &to, qint64 v, qsizetype width, char16_t pad)
 {
-    return (v < 0 ? u"-"_s : QString()) + QString::number(v < 0 ? -v : v).rightJustified(2, u'0');
+    constexpr int MostChars = 24;
+    constexpr unsigned Decimal = 10;
+    char16_t digits[MostChars];
+    int n = 0;
+    quint64 magnitude = v < 0 ? 0 - static_cast<quint64>(v) : static_cast<quint64>(v);
+    do {
+        digits[n++] = static_cast<char16_t>(u'0' + magnitude % Decimal);
+        magnitude /= Decimal;
+    } while (magnitude != 0);
+    if (v < 0)
+        digits[n++] = u'-';
+    for (qsizetype k = n; k < width; ++k)
+        to.append(QChar(pad));
+    while (n > 0)
+        to.append(QChar(digits[--n]));
 }
 
-QString RateAndPrice(QChar letter, qint64 rate, qint64 price, const QString &currency)
+// "%.2d": at least two digits, the sign in front.
+void AppendTwoDigits(QString &to, qint64 v)
 {
-    return letter + u" "_s + QString::number(rate / Hundred).rightJustified(RateWholeWidth, u' ') + u","_s
-        + TwoDigits(rate % Hundred) + u"     "_s
-        + QString::number(price / Hundred).rightJustified(PriceWholeWidth, u' ') + u","_s
-        + TwoDigits(price % Hundred) + u"  "_s + currency;
+    if (v < 0)
+        to.append(u'-');
+    AppendNumber(to, v < 0 ? -v : v, 2, u'0');
+}
+
+void AppendLeftJustified(QString &to, const QString &text, qsizetype width)
+{
+    to.append(text);
+    for (qsizetype k = text.size(); k < width; ++k)
+        to.append(u' ');
+}
+
+void AppendRateAndPrice(QString &to, QChar letter, qint64 rate, qint64 price, const QString &currency)
+{
+    to.append(letter);
+    to.append(u' ');
+    AppendNumber(to, rate / Hundred, RateWholeWidth, u' ');
+    to.append(u',');
+    AppendTwoDigits(to, rate % Hundred);
+    to.append(u"     ");
+    AppendNumber(to, price / Hundred, PriceWholeWidth, u' ');
+    to.append(u',');
+    AppendTwoDigits(to, price % Hundred);
+    to.append(u"  ");
+    to.append(currency);
 }
 
 struct TScan
 {
     const TReportText &Lines;
+    const std::vector<bool> *MayMatch;
     const TRaportFiskalny &Report;
     const TSearchFile &File;
     TSearchOutput &Out;
@@ -146,7 +183,7 @@ struct TScan
             if (!header.Paragon)
                 continue;
             for (qsizetype j = s; j <= i; ++j) {
-                if (Lines.Marker(j) != TMarker::Sale)
+                if (Lines.Marker(j) != TMarker::Sale || (MayMatch && !(*MayMatch)[static_cast<size_t>(j)]))
                     continue;
                 // ParseSaleLine without a string per line: most lines do not match.
                 const QStringView line = Lines.LineView(j, scratch);
@@ -191,11 +228,21 @@ struct TScan
         }
         const int l = PtuLetterIndex(item.Stawka);
         const qint64 rate = l >= 0 ? Report.Stawki.Stawka[l] : 0;
-        QString line = u"  "_s + header.Godzina.leftJustified(TimeWidth, u' ') + u"  "_s
-            + header.Numer.leftJustified(NumberWidth, u' ') + u"  "_s;
-        if (!ShortLayout)
-            line += item.Nazwa.leftJustified(NameWidth, u' ') + u"  "_s;
-        Out.Result << line + RateAndPrice(item.Stawka, rate, item.Cena, Report.Waluta);
+        // Built in place: a search of a medium writes hundreds of thousands of these.
+        constexpr qsizetype LineChars = 120;
+        QString line;
+        line.reserve(LineChars);
+        line.append(u"  ");
+        AppendLeftJustified(line, header.Godzina, TimeWidth);
+        line.append(u"  ");
+        AppendLeftJustified(line, header.Numer, NumberWidth);
+        line.append(u"  ");
+        if (!ShortLayout) {
+            AppendLeftJustified(line, item.Nazwa, NameWidth);
+            line.append(u"  ");
+        }
+        AppendRateAndPrice(line, item.Stawka, rate, item.Cena, Report.Waluta);
+        Out.Result << line;
     }
 };
 
@@ -298,7 +345,7 @@ void SearchByName(const TSearchText &text, const QString &symbol, const QString 
     }
     const QString wanted = byPrinterName ? name : name.toUpper();
     const QChar symbolLetter = symbol.isEmpty() ? QChar() : symbol.front();
-    const TScan scan{text.Scan, report, file, out, !byPrinterName && wholeName};
+    const TScan scan{text.Scan, text.MayMatch, report, file, out, !byPrinterName && wholeName};
     TNameForm forms;
     scan.Run([&](QStringView name, QChar letter) {
         if (!symbol.isEmpty() && symbolLetter != letter)
@@ -320,7 +367,7 @@ void SearchBySymbol(const TSearchText &text, const QString &symbol, const QStrin
     }
     const QString wanted = symbol.toUpper();
     const TRaportFiskalny report = ReadDailyReportHeader(text.Header);
-    const TScan scan{text.Scan, report, file, out, false};
+    const TScan scan{text.Scan, text.MayMatch, report, file, out, false};
     scan.Run([&](QStringView, QChar letter) { return wanted.size() == 1 && wanted.front() == letter; });
 }
 
@@ -338,6 +385,6 @@ void SearchByRate(const TSearchText &text, const QString &rate, const QString &p
     const TFits fits = FittingLetters(report, rateText);
     if (!AnyFits(fits))
         return;
-    const TScan scan{text.Scan, report, file, out, false};
+    const TScan scan{text.Scan, text.MayMatch, report, file, out, false};
     scan.Run([&](QStringView, QChar letter) { return LetterFits(fits, letter); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <QByteArray>
 #include <QDate>
 #include <QHash>
@@ -58,6 +60,9 @@ struct TSearchText
 {
     const TReportText &Header;
     const TReportText &Scan;
+    // With a prefilter: whether each line of Scan may hold a match (the bytes it searched for
+    // stand in the line or in the line before, whose name a sale line may take).
+    const std::vector<bool> *MayMatch = nullptr;
 };
 
 // period: "w okresie od dd-mm-yyyy do dd-mm-yyyy". An empty symbol or rate means none; with

@@ -111,12 +111,7 @@ public:
 
     qsizetype Size() const { return fBytes.size(); }
 
-    qsizetype StartAt(qsizetype p) const
-    {
-        while (p > 0 && !IsLineEnd(fBytes[p - 1]))
-            --p;
-        return p;
-    }
+    qsizetype StartAt(qsizetype p) const { return LineStartBefore(fBytes.data(), p); }
 
     qsizetype EndOf(qsizetype start) const { return FindLineEnd(fBytes.data(), start, fBytes.size()); }
 
@@ -310,17 +305,35 @@ TSearchText TSearchedCopy::Read(const QString &path)
         const TBytePattern pattern = Pattern();
         if (pattern.Usable() && pattern.Applies(fWhole.Bytes())) {
             bool complete = false;
-            const std::vector<TByteRange> printouts =
-                PrintoutsAround(fWhole.Bytes(), pattern.FindAll(fWhole.Bytes()), &complete);
+            const std::vector<qsizetype> found = pattern.FindAll(fWhole.Bytes());
+            const std::vector<TByteRange> printouts = PrintoutsAround(fWhole.Bytes(), found, &complete);
             if (complete) {
                 fScan.SplitRangesOf(fWhole, printouts);
+                MarkMayMatch(found);
                 fPartial = true;
-                return {fHeader, fScan};
+                return {fHeader, fScan, &fMayMatch};
             }
         }
     }
     fWhole.SplitWhole();
     return {fWhole, fWhole};
+}
+
+void TSearchedCopy::MarkMayMatch(const std::vector<qsizetype> &found)
+{
+    const qsizetype count = fScan.Count();
+    fMayMatch.assign(static_cast<size_t>(count), false);
+    auto at = found.cbegin();
+    for (qsizetype i = 0; i < count && at != found.cend(); ++i) {
+        const qsizetype start = fScan.ByteStart(i), end = start + fScan.ByteLength(i);
+        while (at != found.cend() && *at < start)
+            ++at;
+        if (at == found.cend() || *at >= end)
+            continue;
+        fMayMatch[static_cast<size_t>(i)] = true;
+        if (i + 1 < count)
+            fMayMatch[static_cast<size_t>(i + 1)] = true;
+    }
 }
 
 const TReportText &TSearchedCopy::Whole()

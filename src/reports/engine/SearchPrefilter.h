@@ -72,9 +72,12 @@ public:
 
 private:
     TBytePattern Pattern() const;
+    // fMayMatch from the offsets the pattern was found at.
+    void MarkMayMatch(const std::vector<qsizetype> &found);
 
     const TSalesSearchRequest &fRequest;
     const TBytePattern fName;
     TReportText fWhole, fHeader, fScan;
+    std::vector<bool> fMayMatch;   // of fScan's lines
     bool fPartial = false;
 };
