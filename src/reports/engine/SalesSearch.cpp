@@ -114,18 +114,17 @@ void AppendNumber(QString &to, qint64 v, qsizetype width, char16_t pad)
     constexpr int MostChars = 24;
     constexpr unsigned Decimal = 10;
     char16_t digits[MostChars];
-    int n = 0;
+    int n = MostChars;
     quint64 magnitude = v < 0 ? 0 - static_cast<quint64>(v) : static_cast<quint64>(v);
     do {
-        digits[n++] = static_cast<char16_t>(u'0' + magnitude % Decimal);
+        digits[--n] = static_cast<char16_t>(u'0' + magnitude % Decimal);
         magnitude /= Decimal;
     } while (magnitude != 0);
     if (v < 0)
-        digits[n++] = u'-';
-    for (qsizetype k = n; k < width; ++k)
-        to.append(QChar(pad));
-    while (n > 0)
-        to.append(QChar(digits[--n]));
+        digits[--n] = u'-';
+    while (n > 0 && MostChars - n < width)
+        digits[--n] = pad;
+    to.append(QStringView(digits + n, MostChars - n));
 }
 
 // "%.2d": at least two digits, the sign in front.
@@ -138,8 +137,11 @@ void AppendTwoDigits(QString &to, qint64 v)
 
 void AppendLeftJustified(QString &to, const QString &text, qsizetype width)
 {
+    static const QString Spaces(NameWidth, u' ');
     to.append(text);
-    for (qsizetype k = text.size(); k < width; ++k)
+    if (text.size() < width)
+        to.append(QStringView(Spaces).first(std::min<qsizetype>(width - text.size(), Spaces.size())));
+    for (qsizetype k = text.size() + Spaces.size(); k < width; ++k)
         to.append(u' ');
 }
 

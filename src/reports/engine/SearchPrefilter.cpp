@@ -53,6 +53,7 @@ constexpr qsizetype VectorBlock = 16;
 struct TByteTest
 {
     __m128i Mask, A, B;
+    bool Single;    // A alone decides (B is A)
 
     static std::optional<TByteTest> Of(const std::bitset<ByteValues> &set)
     {
@@ -63,42 +64,66 @@ struct TByteTest
                 values.push_back(static_cast<char>(b));
         }
         if (values.size() == 2 && values[0] >= 'A' && values[0] <= 'Z' && values[1] == (values[0] | CaseBit))
-            return TByteTest{_mm_set1_epi8(CaseBit), _mm_set1_epi8(values[1]), _mm_set1_epi8(values[1])};
+            return TByteTest{_mm_set1_epi8(CaseBit), _mm_set1_epi8(values[1]), _mm_set1_epi8(values[1]), true};
         if (values.empty() || values.size() > 2)
             return std::nullopt;
-        return TByteTest{_mm_setzero_si128(), _mm_set1_epi8(values.front()), _mm_set1_epi8(values.back())};
+        return TByteTest{_mm_setzero_si128(), _mm_set1_epi8(values.front()), _mm_set1_epi8(values.back()),
+                         values.size() == 1};
     }
 
     // 0xFF in each byte of the 16 at p that is in the set.
+    template <bool Single>
     __m128i Test(const char *p) const
     {
         const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), Mask);
-        return _mm_or_si128(_mm_cmpeq_epi8(v, A), _mm_cmpeq_epi8(v, B));
+        if constexpr (Single)
+            return _mm_cmpeq_epi8(v, A);
+        else
+            return _mm_or_si128(_mm_cmpeq_epi8(v, A), _mm_cmpeq_epi8(v, B));
     }
 };
 
-// Hands candidate(at) every position of data[p..end) whose next N bytes pass the N tests, 16
-// positions at a time while N - 1 bytes more stand before end; p is left where the blocks end.
-template <size_t N, typename Candidate>
-void ScanBlocks(const char *data, qsizetype &p, qsizetype end, const TByteTest *tests, const Candidate &candidate)
+// A test and the place in the pattern of the byte it tests.
+struct TPlacedTest
 {
-    std::array<TByteTest, N> t;
+    TByteTest Test;
+    qsizetype At;
+};
+
+// Hands candidate(at) every position of data[p..end) whose bytes pass the N tests, 16 positions
+// at a time while the farthest byte tested stands before end; p is left where the blocks end.
+template <size_t N, bool Single, typename Candidate>
+void ScanBlocks(const char *data, qsizetype &p, qsizetype end, const TPlacedTest *tests, const Candidate &candidate)
+{
+    std::array<TPlacedTest, N> t;
     std::copy(tests, tests + N, t.begin());
-    for (; p + VectorBlock + static_cast<qsizetype>(N) - 1 <= end; p += VectorBlock) {
-        // Spelled out: a loop here is not unrolled, and keeps the tests in memory.
-        __m128i hit = t[0].Test(data + p);
+    qsizetype reach = 0;
+    for (const TPlacedTest &test : t)
+        reach = std::max(reach, test.At);
+    // Spelled out: a loop here is not unrolled, and keeps the tests in memory.
+    for (; p + VectorBlock + reach <= end; p += VectorBlock) {
+        __m128i hit = t[0].Test.template Test<Single>(data + p + t[0].At);
         if constexpr (N > 1)
-            hit = _mm_and_si128(hit, t[1].Test(data + p + 1));
+            hit = _mm_and_si128(hit, t[1].Test.template Test<Single>(data + p + t[1].At));
         if constexpr (N > 2)
-            hit = _mm_and_si128(hit, t[2].Test(data + p + 2));
+            hit = _mm_and_si128(hit, t[2].Test.template Test<Single>(data + p + t[2].At));
         if constexpr (N > 3)
-            hit = _mm_and_si128(hit, t[3].Test(data + p + 3));
+            hit = _mm_and_si128(hit, t[3].Test.template Test<Single>(data + p + t[3].At));
         unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
         while (mask != 0) {
             candidate(p + __builtin_ctz(mask));
             mask &= mask - 1;
         }
     }
+}
+
+template <size_t N, typename Candidate>
+void ScanBlocks(const char *data, qsizetype &p, qsizetype end, const TPlacedTest *tests, const Candidate &candidate)
+{
+    if (std::all_of(tests, tests + N, [](const TPlacedTest &t) { return t.Test.Single; }))
+        ScanBlocks<N, true>(data, p, end, tests, candidate);
+    else
+        ScanBlocks<N, false>(data, p, end, tests, candidate);
 }
 #endif
 
@@ -199,31 +224,35 @@ std::vector<qsizetype> TBytePattern::FindAll(QByteArrayView bytes) const
         return found;
     qsizetype p = 0;
 #ifdef PELVARO_SSE2
-    // The first few bytes (and the line end that closes the pattern) are tested 16 positions at a
-    // time; only the positions that pass them all are matched in full.
-    std::array<TByteTest, MostVectorTests> tests{};
-    size_t n = 0;
-    for (const TByteSet &set : fSets) {
-        const std::optional<TByteTest> test = n < MostVectorTests ? TByteTest::Of(set) : std::nullopt;
-        if (!test)
-            break;
-        tests[n++] = *test;
+    // A few bytes of the pattern (the first two, the last, and the line end that closes it) are
+    // tested 16 positions at a time; only the positions that pass them all are matched in full.
+    std::vector<TPlacedTest> placed;
+    const qsizetype size = static_cast<qsizetype>(fSets.size());
+    const auto place = [&](qsizetype at, const TByteSet &set) {
+        if (std::any_of(placed.cbegin(), placed.cend(), [at](const TPlacedTest &t) { return t.At == at; }))
+            return;
+        if (const std::optional<TByteTest> test = TByteTest::Of(set))
+            placed.push_back({*test, at});
+    };
+    for (const qsizetype at : {qsizetype(0), qsizetype(1), size - 1}) {
+        if (at >= 0 && at < size && placed.size() < MostVectorTests)
+            place(at, fSets[static_cast<size_t>(at)]);
     }
-    if (fLineEnd && n == fSets.size() && n < MostVectorTests) {
+    if (fLineEnd && placed.size() < MostVectorTests) {
         TByteSet ends;
         ends[static_cast<unsigned char>('\r')] = true;
         ends[static_cast<unsigned char>('\n')] = true;
-        tests[n++] = *TByteTest::Of(ends);
+        place(size, ends);
     }
     const auto candidate = [&](qsizetype at) {
         if (MatchesAt(bytes, at))
             found.push_back(at);
     };
-    switch (n) {
-    case 1: ScanBlocks<1>(bytes.data(), p, bytes.size(), tests.data(), candidate); break;
-    case 2: ScanBlocks<2>(bytes.data(), p, bytes.size(), tests.data(), candidate); break;
-    case 3: ScanBlocks<3>(bytes.data(), p, bytes.size(), tests.data(), candidate); break;
-    case MostVectorTests: ScanBlocks<MostVectorTests>(bytes.data(), p, bytes.size(), tests.data(), candidate); break;
+    switch (placed.size()) {
+    case 1: ScanBlocks<1>(bytes.data(), p, bytes.size(), placed.data(), candidate); break;
+    case 2: ScanBlocks<2>(bytes.data(), p, bytes.size(), placed.data(), candidate); break;
+    case 3: ScanBlocks<3>(bytes.data(), p, bytes.size(), placed.data(), candidate); break;
+    case MostVectorTests: ScanBlocks<MostVectorTests>(bytes.data(), p, bytes.size(), placed.data(), candidate); break;
     default: break;
     }
 #endif
