@@ -333,12 +333,18 @@ TSearchText TSearchedCopy::Read(const QString &path)
         fHeader.SplitTailOf(fWhole);
         const TBytePattern pattern = Pattern();
         if (pattern.Usable() && pattern.Applies(fWhole.Bytes())) {
-            bool complete = false;
             const std::vector<qsizetype> found = pattern.FindAll(fWhole.Bytes());
+            if (fRequest.ShowReceipts && !found.empty()) {
+                // A copy that lists receipts is read whole for them: walk it whole at once.
+                fWhole.SplitWhole();
+                MarkMayMatch(fWhole, found);
+                return {fWhole, fWhole, &fMayMatch};
+            }
+            bool complete = false;
             const std::vector<TByteRange> printouts = PrintoutsAround(fWhole.Bytes(), found, &complete);
             if (complete) {
                 fScan.SplitRangesOf(fWhole, printouts);
-                MarkMayMatch(found);
+                MarkMayMatch(fScan, found);
                 fPartial = true;
                 return {fHeader, fScan, &fMayMatch};
             }
@@ -348,13 +354,13 @@ TSearchText TSearchedCopy::Read(const QString &path)
     return {fWhole, fWhole};
 }
 
-void TSearchedCopy::MarkMayMatch(const std::vector<qsizetype> &found)
+void TSearchedCopy::MarkMayMatch(const TReportText &text, const std::vector<qsizetype> &found)
 {
-    const qsizetype count = fScan.Count();
+    const qsizetype count = text.Count();
     fMayMatch.assign(static_cast<size_t>(count), false);
     auto at = found.cbegin();
     for (qsizetype i = 0; i < count && at != found.cend(); ++i) {
-        const qsizetype start = fScan.ByteStart(i), end = start + fScan.ByteLength(i);
+        const qsizetype start = text.ByteStart(i), end = start + text.ByteLength(i);
         while (at != found.cend() && *at < start)
             ++at;
         if (at == found.cend() || *at >= end)

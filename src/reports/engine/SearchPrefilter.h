@@ -72,8 +72,9 @@ public:
 
 private:
     TBytePattern Pattern() const;
-    // fMayMatch from the offsets the pattern was found at.
-    void MarkMayMatch(const std::vector<qsizetype> &found);
+    // fMayMatch for the lines of text (made from fWhole's bytes) from the offsets the pattern
+    // was found at.
+    void MarkMayMatch(const TReportText &text, const std::vector<qsizetype> &found);
 
     const TSalesSearchRequest &fRequest;
     const TBytePattern fName;
