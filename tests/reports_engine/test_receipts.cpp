@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "Fixtures.h"
 #include "reports/engine/Receipts.h"
+#include "shared/CodePage.h"
+#include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -247,6 +251,52 @@ TEST(CollectReceiptPrintout, StartsAtLineZeroAndRunsToEndOfFileWithoutEndLine)
     QStringList out;
     CollectReceiptPrintout(TReportText(l), u"00001 "_s, out);
     EXPECT_EQ(out, l);
+}
+
+// The text form a receipt search prints: for each number, an empty line and the lines
+// CollectReceiptPrintouts gives, each ending with a line feed, in UTF-8. Stored bytes (Polish
+// letters, quotes of three UTF-8 bytes, a TAB in the printed columns) and wide text with a lone
+// surrogate, which only QString's own conversion knows how to write.
+TEST(CollectReceiptPrintoutsUtf8, GivesTheLinesOfEachNumberAsPrinted)
+{
+    QStringList day = Day();
+    day[7] = u"„ŻÓŁTY” SER\t1*4,00"_s;
+    QStringList wide = day;
+    wide[17] = u"SER "_s + QChar(0xD800) + u" ŻÓŁTY"_s;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"0045.txt"_s);
+    QByteArray bytes;
+    for (const QString &line : std::as_const(day))
+        bytes += ToCp1250(line) + "\r\n";
+    TestSupport::WriteFile(path, bytes);
+    TReportText stored;
+    stored.Load(path);
+
+    const auto check = [](const TReportText &text) {
+        QHash<QString, QStringList> lines{{u"00012 "_s, {}}, {u"00123"_s, {}}, {u"00077 "_s, {}}};
+        CollectReceiptPrintouts(text, lines);
+        QHash<QString, QByteArray> utf8{{u"00012 "_s, {}}, {u"00123"_s, {}}, {u"00077 "_s, {}}};
+        CollectReceiptPrintoutsUtf8(text, utf8);
+        ASSERT_EQ(utf8.size(), lines.size());
+        for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            QString expected = u"\n"_s;
+            for (const QString &line : it.value())
+                expected += line + u"\n"_s;
+            EXPECT_EQ(utf8.value(it.key()), expected.toUtf8());
+        }
+        EXPECT_EQ(lines.value(u"00012 "_s).size(), 10);
+        EXPECT_EQ(utf8.value(u"00077 "_s), "\n");
+    };
+    {
+        SCOPED_TRACE("stored bytes");
+        check(stored);
+    }
+    {
+        SCOPED_TRACE("wide text");
+        check(TReportText(wide));
+    }
 }
 
 } // namespace

@@ -100,6 +100,21 @@ const TCopyCase Copies[] = {
          return Stored(Ordinary() + r + Day());
      }},
     {"no_daily_report", [] { return Stored(Ordinary()); }},
+    {"names_at_every_step_of_the_scan",
+     [] {
+         QStringList l = Ordinary();
+         for (int shift = 0; shift < 34; ++shift) {
+             const QString name = QString(shift % 17, u'x') + (shift % 2 ? u" kAwA 1,5L"_s : u"KAWA 1,5l"_s);
+             l += Receipt(u"%1"_s.arg(100 + shift, 5, 10, QLatin1Char('0')), {{name, u"1*2,00"_s, u"2,00"_s, u'B'}, Bread});
+         }
+         return Stored(l + Day());
+     }},
+    {"match_in_the_last_bytes",
+     [] {
+         QByteArray bytes = Stored(Ordinary() + Day() + Receipt(u"00028"_s, {Bread, Coffee}, false));
+         bytes.chop(2);
+         return bytes + "\r\nKawa 1,5L 1*1,00                   1,00 B ";
+     }},
 };
 
 struct TSearchCase
@@ -118,6 +133,7 @@ const TSearchCase Searches[] = {
     {"whole_name", TSearchMode::Name, u"Kawa ziarnista"_s, false, true},
     {"strasse", TSearchMode::Name, u"strasse"_s},
     {"name_receipts", TSearchMode::Name, u"kawa"_s, true},
+    {"digits_and_letters", TSearchMode::Name, u"1,5l"_s},
     {"symbol", TSearchMode::Symbol, u"B"_s},
     {"symbol_receipts", TSearchMode::Symbol, u"A"_s, true},
     {"rate", TSearchMode::Rate, u"8"_s},
@@ -160,6 +176,7 @@ TEST_P(SearchPrefilterTest, GivesWhatReadingEveryLineGives)
     request.Name = search.text;
     request.Symbol = search.text;
     request.Rate = search.text;
+    request.ShowReceipts = search.receipts;
     TSearchedCopy reader(request, SearchName(search.text, false));
     TSearchOutput got;
     Search(search, reader.Read(path), path, got);
