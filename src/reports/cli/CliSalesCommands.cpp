@@ -63,14 +63,15 @@ public:
 
     qsizetype Count() const { return static_cast<qsizetype>(fKept.size()); }
 
-    // Hands the kept receipts to lines in the order of their entries.
-    void EmitAll(TCliLines &lines)
+    // Hands the kept receipts to put in the order of their entries.
+    template <typename Put>
+    void EmitAll(const Put &put)
     {
         std::sort(fKept.begin(), fKept.end(), [this](const TKept &a, const TKept &b) { return Before(a, b); });
         if (!fKept.empty() && !fFile.flush())
             throw TAppError(ReadError());
         for (const TKept &kept : fKept)
-            lines.AddUtf8(Read(kept.At, kept.Size));
+            put(Read(kept.At, kept.Size));
     }
 
 private:
@@ -303,7 +304,11 @@ int RunSearchCommand(TCliContext &context, const QStringList &args)
     if (out.ReceiptListShown && spool.Count() > 0) {
         for (const QString &line : std::as_const(out.Title))
             lines.Add(line);
-        spool.EmitAll(lines);
+        // Printed text goes out as it is; only a PDF needs the receipts as lines.
+        if (lines.Streams())
+            spool.EmitAll([&context](QByteArrayView bytes) { context.WriteUtf8(bytes); });
+        else
+            spool.EmitAll([&lines](QByteArrayView bytes) { lines.AddUtf8(bytes); });
     } else {
         for (const QString &line : std::as_const(out.Result))
             lines.Add(line);
