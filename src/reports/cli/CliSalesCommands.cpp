@@ -40,25 +40,35 @@ public:
         if (entries.isEmpty())
             return;
         Open();
-        QByteArray bytes;
+        // One block for the file, in a buffer kept from file to file.
+        fParts.clear();
+        qsizetype total = 0;
         for (const QString &entry : entries) {
+            fParts.push_back(printouts.value(ReceiptNumberOfEntry(entry), QByteArrayLiteral("\n")));
+            total += fParts.back().size();
+        }
+        fBlock.resize(0);
+        fBlock.reserve(total);
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const QString &entry = entries.at(i);
             const qsizetype bar = entry.indexOf(u'|');
             const QStringView key = QStringView(entry).first(bar);
             const QStringView path = QStringView(entry).sliced(bar + 1);
-            if (fPaths.isEmpty() || fPaths.constLast() != path)
+            if (fPaths.isEmpty() || fPaths.constLast() != path) {
                 fPaths.append(path.toString());
-            const QByteArray &receipt = printouts.value(ReceiptNumberOfEntry(entry), QByteArrayLiteral("\n"));
-            TKept kept{fEnd + bytes.size(), receipt.size(), static_cast<qint32>(fPaths.size() - 1),
-                       static_cast<qint64>(fKeys.size()), static_cast<qint32>(key.size()), true};
+                fPlainPaths.push_back(Plain(path));
+            }
+            const QByteArray &receipt = fParts[static_cast<size_t>(i)];
+            fKept.push_back(TKept{fEnd + fBlock.size(), receipt.size(), static_cast<qint32>(fPaths.size() - 1),
+                                  static_cast<qint64>(fKeys.size()), static_cast<qint32>(key.size()),
+                                  Plain(key) && fPlainPaths.back()});
             fKeys.insert(fKeys.end(), key.utf16(), key.utf16() + key.size());
-            kept.Plain = Plain(key) && Plain(fPaths.constLast());
-            fKept.push_back(kept);
-            bytes += receipt;
+            fBlock += receipt;
         }
         // Only appended to until EmitAll, so the position stays at the end.
-        if (fFile.write(bytes) != bytes.size())
+        if (fFile.write(fBlock) != fBlock.size())
             throw TAppError(u"Nie można zapisać pliku tymczasowego %1."_s.arg(QDir::toNativeSeparators(fFile.fileName())));
-        fEnd += bytes.size();
+        fEnd += fBlock.size();
     }
 
     qsizetype Count() const { return static_cast<qsizetype>(fKept.size()); }
@@ -165,7 +175,10 @@ private:
     QFile fReader;
     qint64 fEnd = 0;
     QStringList fPaths;
+    std::vector<bool> fPlainPaths;
     std::vector<char16_t> fKeys;
+    std::vector<QByteArray> fParts;
+    QByteArray fBlock;
     std::vector<TKept> fKept;
     std::array<TWindow, Windows> fWindows;
     quint64 fClock = 0;
