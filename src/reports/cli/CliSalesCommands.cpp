@@ -1,17 +1,12 @@
 #include <algorithm>
-#include <array>
 #include <utility>
-#include <vector>
 
-#include <QDir>
-#include <QFile>
-#include <QHash>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 #include "reports/cli/CliArchive.h"
 #include "reports/cli/CliCommands.h"
 #include "reports/cli/CliPeriod.h"
+#include "reports/cli/CliReceiptSpool.h"
 #include "reports/cli/CliSupport.h"
 #include "reports/engine/Receipts.h"
 #include "reports/engine/ReportText.h"
@@ -25,164 +20,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString NoReportsText = u"Brak raportów fiskalnych na tym nośniku."_s;
-
-// The receipts of a search's receipt list, kept in a temporary file while the files are searched
-// and printed in the order of the list at the end. An entry is held as its text before the path
-// (receipt and report number), the number of its file and the place of its receipts in the
-// spool, so the list of a whole medium takes a few MB.
-class TReceiptSpool
-{
-public:
-    // Keeps the entries of one file (as one file's search lists them) with, for each, what showing
-    // its receipt gives (printouts: by receipt number, as the search collected them).
-    void Keep(const QStringList &entries, const QHash<QString, QByteArray> &printouts)
-    {
-        if (entries.isEmpty())
-            return;
-        Open();
-        // One block for the file, in a buffer kept from file to file.
-        fParts.clear();
-        qsizetype total = 0;
-        for (const QString &entry : entries) {
-            fParts.push_back(printouts.value(ReceiptNumberOfEntry(entry), QByteArrayLiteral("\n")));
-            total += fParts.back().size();
-        }
-        fBlock.resize(0);
-        fBlock.reserve(total);
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            const QString &entry = entries.at(i);
-            const qsizetype bar = entry.indexOf(u'|');
-            const QStringView key = QStringView(entry).first(bar);
-            const QStringView path = QStringView(entry).sliced(bar + 1);
-            if (fPaths.isEmpty() || fPaths.constLast() != path) {
-                fPaths.append(path.toString());
-                fPlainPaths.push_back(Plain(path));
-            }
-            const QByteArray &receipt = fParts[static_cast<size_t>(i)];
-            fKept.push_back(TKept{fEnd + fBlock.size(), receipt.size(), static_cast<qint32>(fPaths.size() - 1),
-                                  static_cast<qint64>(fKeys.size()), static_cast<qint32>(key.size()),
-                                  Plain(key) && fPlainPaths.back()});
-            fKeys.insert(fKeys.end(), key.utf16(), key.utf16() + key.size());
-            fBlock += receipt;
-        }
-        // Only appended to until EmitAll, so the position stays at the end.
-        if (fFile.write(fBlock) != fBlock.size())
-            throw TAppError(u"Nie można zapisać pliku tymczasowego %1."_s.arg(QDir::toNativeSeparators(fFile.fileName())));
-        fEnd += fBlock.size();
-    }
-
-    qsizetype Count() const { return static_cast<qsizetype>(fKept.size()); }
-
-    // Hands the kept receipts to put in the order of their entries.
-    template <typename Put>
-    void EmitAll(const Put &put)
-    {
-        std::sort(fKept.begin(), fKept.end(), [this](const TKept &a, const TKept &b) { return Before(a, b); });
-        if (!fKept.empty() && !fFile.flush())
-            throw TAppError(ReadError());
-        for (const TKept &kept : fKept)
-            put(Read(kept.At, kept.Size));
-    }
-
-private:
-    struct TKept
-    {
-        qint64 At;          // in the spool
-        qsizetype Size;
-        qint32 File;        // in fPaths
-        qint64 Key;         // in fKeys
-        qint32 KeySize;
-        bool Plain;         // no character at or above the surrogates: code units order it
-    };
-
-    // Windows of the spool read ahead: the list runs through the files in a few interleaved
-    // streams (receipt numbers begin anew now and then), each read forward.
-    struct TWindow
-    {
-        qint64 At = -1;
-        QByteArray Bytes;
-        quint64 Used = 0;
-    };
-    static constexpr qsizetype WindowBytes = 64 * 1024;
-    static constexpr int Windows = 64;
-
-    static bool Plain(QStringView text)
-    {
-        constexpr char16_t Surrogates = 0xD800;
-        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < Surrogates; });
-    }
-
-    QStringView KeyOf(const TKept &k) const { return QStringView(fKeys.data() + k.Key, k.KeySize); }
-
-    QString Entry(const TKept &k) const { return KeyOf(k) + u'|' + fPaths.at(k.File); }
-
-    // Whether a's entry sorts before b's, as the entries' strings do.
-    bool Before(const TKept &a, const TKept &b) const
-    {
-        if (!a.Plain || !b.Plain)
-            return Entry(a) < Entry(b);
-        const QStringView ka = KeyOf(a), kb = KeyOf(b);
-        const QStringView pa = fPaths.at(a.File), pb = fPaths.at(b.File);
-        const auto at = [](QStringView key, QStringView path, qsizetype i) {
-            return i < key.size() ? key[i].unicode() : i == key.size() ? u'|' : path[i - key.size() - 1].unicode();
-        };
-        const qsizetype na = ka.size() + 1 + pa.size(), nb = kb.size() + 1 + pb.size();
-        for (qsizetype i = 0; i < std::min(na, nb); ++i) {
-            const char16_t ca = at(ka, pa, i), cb = at(kb, pb, i);
-            if (ca != cb)
-                return ca < cb;
-        }
-        return na < nb;
-    }
-
-    QByteArrayView Read(qint64 at, qsizetype size)
-    {
-        TWindow *oldest = &fWindows[0];
-        for (TWindow &w : fWindows) {
-            if (w.At >= 0 && at >= w.At && at + size <= w.At + w.Bytes.size()) {
-                w.Used = ++fClock;
-                return QByteArrayView(w.Bytes).sliced(at - w.At, size);
-            }
-            if (w.Used < oldest->Used)
-                oldest = &w;
-        }
-        // Read without the file's own buffer, which would copy every window once more.
-        if (!fReader.isOpen() && !fReader.open(fFile.handle(), QIODevice::ReadOnly | QIODevice::Unbuffered,
-                                               QFileDevice::DontCloseHandle))
-            throw TAppError(ReadError());
-        const qsizetype want = std::max(size, static_cast<qsizetype>(std::min<qint64>(WindowBytes, fEnd - at)));
-        oldest->Bytes.resize(want);
-        if (!fReader.seek(at) || fReader.read(oldest->Bytes.data(), want) != want)
-            throw TAppError(ReadError());
-        oldest->At = at;
-        oldest->Used = ++fClock;
-        return QByteArrayView(oldest->Bytes).first(size);
-    }
-
-    void Open()
-    {
-        if (!fFile.isOpen() && !fFile.open())
-            throw TAppError(u"Nie można utworzyć pliku tymczasowego w folderze %1."_s.arg(
-                QDir::toNativeSeparators(QDir::tempPath())));
-    }
-
-    QString ReadError() const
-    {
-        return u"Nie można odczytać pliku tymczasowego %1."_s.arg(QDir::toNativeSeparators(fFile.fileName()));
-    }
-
-    QTemporaryFile fFile;
-    QFile fReader;
-    qint64 fEnd = 0;
-    QStringList fPaths;
-    std::vector<bool> fPlainPaths;
-    std::vector<char16_t> fKeys;
-    std::vector<QByteArray> fParts;
-    QByteArray fBlock;
-    std::vector<TKept> fKept;
-    std::array<TWindow, Windows> fWindows;
-    quint64 fClock = 0;
-};
 
 } // namespace
 
