@@ -143,6 +143,10 @@ qsizetype FirstLineStart(QByteArrayView bytes)
 
 TMarker StoredLineMarker(QByteArrayView line)
 {
+    // Every marker ends with a TAB or a space, and expanding TABs never changes a line's last
+    // character otherwise: most lines are settled by it.
+    if (line.isEmpty() || (line.back() != '\t' && line.back() != ' '))
+        return TMarker::None;
     const qsizetype printed = std::min(line.size(), MarkerColumn);
     if (std::memchr(line.data(), '\t', static_cast<size_t>(printed)) == nullptr)
         return UntabbedMarker(line);
