@@ -80,10 +80,27 @@ private:
 
 QDate PeriodDate(const QString &period, qsizetype column)
 {
+    // Every file of a search reads the same two dates, and reading a date text is slow: the
+    // last few answers are kept, on each thread.
+    struct TKnown
+    {
+        QString Period;
+        qsizetype Column = 0;
+        QDate Date;
+    };
+    constexpr size_t KnownDates = 4;
+    thread_local std::array<TKnown, KnownDates> known;
+    thread_local size_t next = 0;
+    for (const TKnown &k : known) {
+        if (k.Column == column && k.Period == period)
+            return k.Date;
+    }
     const QString text = period.mid(column - 1, DateChars);
     const QDate date = ReadDateText(text);
     if (!date.isValid())
         throw TAppError(u"Nieprawidłowa data okresu wyszukiwania „%1”."_s.arg(text));
+    known[next] = TKnown{period, column, date};
+    next = (next + 1) % KnownDates;
     return date;
 }
 
