@@ -43,9 +43,9 @@ void TReceiptSpool::Keep(const QStringList &entries, const QHash<QString, QByteA
             fPlainPaths.push_back(Plain(path));
         }
         const QByteArray &receipt = fParts[static_cast<size_t>(i)];
-        fKept.push_back(TKept{fEnd + fBlock.size(), receipt.size(), static_cast<qint32>(fPaths.size() - 1),
-                              static_cast<qint64>(fKeys.size()), static_cast<qint32>(key.size()),
-                              Plain(key) && fPlainPaths.back()});
+        fKept.push_back(TKept{fEnd + fBlock.size(), static_cast<quint32>(receipt.size()),
+                              static_cast<quint32>(fPaths.size() - 1), static_cast<quint32>(fKeys.size()),
+                              static_cast<quint16>(key.size()), Plain(key) && fPlainPaths.back()});
         fKeys.insert(fKeys.end(), key.utf16(), key.utf16() + key.size());
         fBlock += receipt;
     }

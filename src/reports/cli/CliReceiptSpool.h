@@ -30,13 +30,14 @@ public:
     void EmitAll(const std::function<void(QByteArrayView)> &put);
 
 private:
+    // 24 bytes: a medium lists hundreds of thousands of receipts.
     struct TKept
     {
         qint64 At;          // in the spool
-        qsizetype Size;
-        qint32 File;        // in fPaths
-        qint64 Key;         // in fKeys
-        qint32 KeySize;
+        quint32 Size;       // a receipt is part of a copy, far below 4 GB
+        quint32 File;       // in fPaths
+        quint32 Key;        // in fKeys
+        quint16 KeySize;
         bool Plain;         // no character at or above the surrogates: code units order it
     };
 
