@@ -1,11 +1,14 @@
 #include "reports/engine/Receipts.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include <QByteArray>
 #include <QHash>
 
 #include "reports/engine/DailyReport.h"
+#include "shared/CodePage.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -98,7 +101,9 @@ qsizetype FindEndBackward(const TReportText &lines, qsizetype from)
     return -1;
 }
 
-// Hands every line of each receipt whose number text is a key of target to add(line, value).
+void ReadHeaderOf(const TReportText &lines, qsizetype &index, TParagon &header, bool details);
+
+// Hands the lines of each receipt whose number text is a key of target to add(first, last, value).
 template <typename Value, typename Add>
 void WalkWantedReceipts(const TReportText &lines, QHash<QString, Value> &target, const Add &add)
 {
@@ -107,16 +112,30 @@ void WalkWantedReceipts(const TReportText &lines, QHash<QString, Value> &target,
         if (lines.Marker(i) != TMarker::Start)
             continue;
         const qsizetype s = i;
-        ReadPrintoutHeader(lines, i, header);
+        ReadHeaderOf(lines, i, header, false);
         const auto wanted = header.Paragon ? target.find(header.Numer) : target.end();
         if (wanted == target.end())
             continue;
         const qsizetype start = FindEndBackward(lines, s - 1) + 1;
         const qsizetype end = FindEndForward(lines, start);
-        const qsizetype last = end >= 0 ? end : lines.Count() - 1;
-        for (qsizetype k = start; k <= last; ++k)
-            add(k, *wanted);
+        add(start, end >= 0 ? end : lines.Count() - 1, *wanted);
     }
+}
+
+// The UTF-8 form of each Windows-1250 byte: its length, then its bytes.
+using TUtf8Char = std::array<char, 4>;
+const std::array<TUtf8Char, 256> &Cp1250Utf8()
+{
+    static const std::array<TUtf8Char, 256> table = [] {
+        std::array<TUtf8Char, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray utf8 = FromCp1250(QByteArray(1, static_cast<char>(b))).toUtf8();
+            t[static_cast<size_t>(b)][0] = static_cast<char>(utf8.size());
+            std::copy(utf8.cbegin(), utf8.cend(), t[static_cast<size_t>(b)].begin() + 1);
+        }
+        return t;
+    }();
+    return table;
 }
 
 // Appends text and a line feed as UTF-8 without a string of its own (a receipt list of a whole
@@ -179,6 +198,14 @@ QString NormalizePrinterName(const QString &text)
 
 void ReadPrintoutHeader(const TReportText &lines, qsizetype &index, TParagon &header)
 {
+    ReadHeaderOf(lines, index, header, true);
+}
+
+namespace {
+
+// ReadPrintoutHeader; without details only Paragon and Numer are read.
+void ReadHeaderOf(const TReportText &lines, qsizetype &index, TParagon &header, bool details)
+{
     // A search reads every printout of a medium: reuse the record's strings where possible.
     const auto assign = [](QString &to, QStringView from) {
         if (to != from)
@@ -186,7 +213,8 @@ void ReadPrintoutHeader(const TReportText &lines, qsizetype &index, TParagon &he
     };
     thread_local QString scratch;
     const qsizetype s = index;
-    assign(header.Data, Columns(lines.LineView(s, scratch), DateColumns));
+    if (details)
+        assign(header.Data, Columns(lines.LineView(s, scratch), DateColumns));
     header.Paragon = false;
     for (qsizetype j = s + 1; j < lines.Count(); ++j) {
         switch (lines.Marker(j)) {
@@ -195,7 +223,8 @@ void ReadPrintoutHeader(const TReportText &lines, qsizetype &index, TParagon &he
             break;
         case TMarker::Number: {
             const QStringView line = lines.LineView(j, scratch);
-            assign(header.Godzina, line.mid(TimeFirstColumn - 1, TimeColumns));
+            if (details)
+                assign(header.Godzina, line.mid(TimeFirstColumn - 1, TimeColumns));
             QStringView number = Columns(line, NumberColumns);
             if (number.size() == NumberColumns && number.back() == NumberSlash)
                 number.chop(1);
@@ -210,6 +239,8 @@ void ReadPrintoutHeader(const TReportText &lines, qsizetype &index, TParagon &he
         }
     }
 }
+
+} // namespace
 
 TSaleLineParts SplitSaleLine(QStringView line)
 {
@@ -284,15 +315,52 @@ void CollectReceiptPrintout(const TReportText &lines, const QString &number, QSt
 
 void CollectReceiptPrintouts(const TReportText &lines, QHash<QString, QStringList> &target)
 {
-    WalkWantedReceipts(lines, target, [&lines](qsizetype k, QStringList &to) { to.append(lines.Line(k)); });
+    WalkWantedReceipts(lines, target, [&lines](qsizetype first, qsizetype last, QStringList &to) {
+        for (qsizetype k = first; k <= last; ++k)
+            to.append(lines.Line(k));
+    });
 }
 
 void CollectReceiptPrintoutsUtf8(const TReportText &lines, QHash<QString, QByteArray> &target)
 {
+    constexpr qsizetype PrintedColumns = 42;
     for (QByteArray &bytes : target)
         bytes = "\n";
+    const bool stored = lines.IsStoredCodePage();
+    const auto &utf8 = Cp1250Utf8();
     QString scratch;
-    WalkWantedReceipts(lines, target, [&](qsizetype k, QByteArray &to) {
-        AppendUtf8Line(lines.LineView(k, scratch), to);
+    WalkWantedReceipts(lines, target, [&](qsizetype first, qsizetype last, QByteArray &to) {
+        // Room for the Polish letters of a receipt at once, instead of growing line by line.
+        qsizetype bytes = 0;
+        for (qsizetype k = first; k <= last; ++k)
+            bytes += lines.ByteLength(k) + 1;
+        to.reserve(to.size() + bytes + bytes / 4);
+        for (qsizetype k = first; k <= last; ++k) {
+            const QByteArrayView line = stored ? QByteArrayView(lines.Bytes()).sliced(lines.ByteStart(k), lines.ByteLength(k))
+                                               : QByteArrayView();
+            if (!stored || std::memchr(line.data(), '\t', static_cast<size_t>(std::min(line.size(), PrintedColumns)))) {
+                AppendUtf8Line(lines.LineView(k, scratch), to);
+                continue;
+            }
+            // A stored line that needs no expanding: straight from its bytes.
+            constexpr qsizetype MostBytesPerChar = 3;
+            const qsizetype before = to.size();
+            const qsizetype most = before + MostBytesPerChar * line.size() + 1;
+            if (to.capacity() < most)
+                to.reserve(std::max(2 * to.capacity(), most));
+            to.resize(most);
+            char *p = to.data() + before;
+            for (const char c : line) {
+                const TUtf8Char &u = utf8[static_cast<unsigned char>(c)];
+                *p = u[1];
+                if (u[0] > 1) {
+                    p[1] = u[2];
+                    p[2] = u[3];
+                }
+                p += u[0];
+            }
+            *p++ = '\n';
+            to.truncate(p - to.constData());
+        }
     });
 }
