@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +17,8 @@ namespace {
 // A search of many files whose receipt numbers begin anew in each: the list runs through more
 // interleaved streams than the spool reads ahead, with a receipt larger than a window, numbers
 // that are prefixes of others, a path past the surrogates and one in a pair of them, and an entry
-// whose number has no printout. Printed in the order of the entries' text, each with its receipt.
+// with nothing but its empty line. Printed in the order of the entries' text, each with its
+// receipt.
 TEST(ReceiptSpool, PrintsEveryReceiptInTheOrderOfTheEntries)
 {
     constexpr int Files = 90;
@@ -31,20 +32,24 @@ TEST(ReceiptSpool, PrintsEveryReceiptInTheOrderOfTheEntries)
             path += QString::fromUcs4(U"\U0001F600");
         const QString report = u"%1"_s.arg(f + 1, 4, 10, QLatin1Char('0'));
         QStringList entries;
-        QHash<QString, QByteArray> printouts;
+        QByteArray printouts;
+        std::vector<qsizetype> sizes;
         for (const QString &number : {u"1"_s, u"10"_s, u"00002"_s, u"00003"_s}) {
             const QString entry = number + u"/"_s + report + u"|"_s + path;
             entries << entry;
             QByteArray receipt = "\n" + entry.toUtf8() + "\n";
             if (f == 11 && number == u"10"_s)
                 receipt += QByteArray(100 * 1024, 'x') + "\n";
-            printouts.insert(number, receipt);
+            printouts += receipt;
+            sizes.push_back(receipt.size());
             expected[entry] = receipt;
         }
-        const QString orphan = u"00099/"_s + report + u"|"_s + path;
-        entries << orphan;
-        expected[orphan] = "\n";
-        spool.Keep(entries, printouts);
+        const QString empty = u"00099/"_s + report + u"|"_s + path;
+        entries << empty;
+        printouts += "\n";
+        sizes.push_back(1);
+        expected[empty] = "\n";
+        spool.Keep(entries, printouts, sizes);
     }
     ASSERT_EQ(spool.Count(), Files * 5);
 
@@ -60,7 +65,7 @@ TEST(ReceiptSpool, PrintsEveryReceiptInTheOrderOfTheEntries)
 TEST(ReceiptSpool, WithoutEntriesPrintsNothing)
 {
     TReceiptSpool spool;
-    spool.Keep({}, {});
+    spool.Keep({}, {}, {});
     int calls = 0;
     spool.EmitAll([&calls](QByteArrayView) { ++calls; });
     EXPECT_EQ(spool.Count(), 0);

@@ -4,7 +4,6 @@
 
 #include <QDir>
 
-#include "reports/engine/SalesSearch.h"
 #include "shared/AppError.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -19,20 +18,13 @@ bool Plain(QStringView text)
 
 } // namespace
 
-void TReceiptSpool::Keep(const QStringList &entries, const QHash<QString, QByteArray> &printouts)
+void TReceiptSpool::Keep(const QStringList &entries, const QByteArray &printouts, const std::vector<qsizetype> &sizes)
 {
     if (entries.isEmpty())
         return;
+    Q_ASSERT(sizes.size() == static_cast<size_t>(entries.size()));
     Open();
-    // One block for the file, in a buffer kept from file to file.
-    fParts.clear();
-    qsizetype total = 0;
-    for (const QString &entry : entries) {
-        fParts.push_back(printouts.value(ReceiptNumberOfEntry(entry), QByteArrayLiteral("\n")));
-        total += fParts.back().size();
-    }
-    fBlock.resize(0);
-    fBlock.reserve(total);
+    qint64 at = fEnd;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QString &entry = entries.at(i);
         const qsizetype bar = entry.indexOf(u'|');
@@ -42,17 +34,18 @@ void TReceiptSpool::Keep(const QStringList &entries, const QHash<QString, QByteA
             fPaths.append(path.toString());
             fPlainPaths.push_back(Plain(path));
         }
-        const QByteArray &receipt = fParts[static_cast<size_t>(i)];
-        fKept.push_back(TKept{fEnd + fBlock.size(), static_cast<quint32>(receipt.size()),
-                              static_cast<quint32>(fPaths.size() - 1), static_cast<quint32>(fKeys.size()),
-                              static_cast<quint16>(key.size()), Plain(key) && fPlainPaths.back()});
+        const qsizetype size = sizes[static_cast<size_t>(i)];
+        fKept.push_back(TKept{at, static_cast<quint32>(size), static_cast<quint32>(fPaths.size() - 1),
+                              static_cast<quint32>(fKeys.size()), static_cast<quint16>(key.size()),
+                              Plain(key) && fPlainPaths.back()});
         fKeys.insert(fKeys.end(), key.utf16(), key.utf16() + key.size());
-        fBlock += receipt;
+        at += size;
     }
+    Q_ASSERT(at - fEnd == printouts.size());
     // Only appended to until EmitAll, so the position stays at the end.
-    if (fFile.write(fBlock) != fBlock.size())
+    if (fFile.write(printouts) != printouts.size())
         throw TAppError(u"Nie można zapisać pliku tymczasowego %1."_s.arg(QDir::toNativeSeparators(fFile.fileName())));
-    fEnd += fBlock.size();
+    fEnd += printouts.size();
 }
 
 void TReceiptSpool::EmitAll(const std::function<void(QByteArrayView)> &put)

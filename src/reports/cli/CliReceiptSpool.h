@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryFile>
@@ -20,9 +19,9 @@ class TReceiptSpool
 {
 public:
     // Keeps the entries of one file (as one file's search lists them, all with the same path)
-    // with, for each, what showing its receipt gives: printouts by receipt number, as
-    // CollectReceiptPrintoutsUtf8 makes them ("\n" for a number without one).
-    void Keep(const QStringList &entries, const QHash<QString, QByteArray> &printouts);
+    // with, for each, what showing its receipt gives, as CollectReceiptPrintoutsUtf8 makes it:
+    // printouts holds them one after another, sizes the size of each.
+    void Keep(const QStringList &entries, const QByteArray &printouts, const std::vector<qsizetype> &sizes);
 
     qsizetype Count() const { return static_cast<qsizetype>(fKept.size()); }
 
@@ -67,8 +66,6 @@ private:
     std::vector<bool> fPlainPaths;
     std::vector<char16_t> fKeys;
     std::vector<TKept> fKept;
-    std::vector<QByteArray> fParts;
-    QByteArray fBlock;
     std::array<TWindow, Windows> fWindows;
     quint64 fClock = 0;
 };

@@ -143,7 +143,7 @@ int RunSearchCommand(TCliContext &context, const QStringList &args)
     const QString caption =
         RunSalesSearch(request, out, progress.Fn(), [&](const QString &, const TReportText &, TSearchOutput &o) {
             // The spool holds the list: the search's own copy of it would grow with every file.
-            spool.Keep(std::exchange(o.NewReceipts, {}), o.NewPrintouts);
+            spool.Keep(std::exchange(o.NewReceipts, {}), o.NewPrintouts, o.NewPrintoutSizes);
             o.Receipts.clear();
             if (!o.ReceiptListShown) {
                 for (const QString &line : o.TakeResult())

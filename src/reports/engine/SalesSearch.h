@@ -32,9 +32,11 @@ struct TSearchOutput
     QStringList NewReceipts;        // entries added since the caller last emptied it
     // With KeepNewReceipts, RunSalesSearch also gives, for the file it reported last, every
     // receipt printout of each new entry's receipt number as text ready to print
-    // (CollectReceiptPrintoutsUtf8), taken on the thread that searched the file.
+    // (CollectReceiptPrintoutsUtf8): one after another in the order of the new entries, with the
+    // size of each. They are made on the thread that searched the file.
     bool CollectNewPrintouts = false;
-    QHash<QString, QByteArray> NewPrintouts;
+    QByteArray NewPrintouts;
+    std::vector<qsizetype> NewPrintoutSizes;
     // A search over many files appends entries (Known keeps them once) and sorts the list when
     // the last file is done, instead of keeping it sorted entry by entry.
     bool SortReceiptsLater = false;

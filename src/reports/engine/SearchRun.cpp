@@ -44,6 +44,7 @@ bool JoinOutput(TSearchOutput &part, TSearchOutput &out)
     if (out.KeepNewReceipts)
         out.NewReceipts += part.NewReceipts;
     out.NewPrintouts = std::move(part.NewPrintouts);
+    out.NewPrintoutSizes = std::move(part.NewPrintoutSizes);
     return !part.Receipts.isEmpty();
 }
 
@@ -78,6 +79,26 @@ private:
     std::mutex fMutex;
     std::vector<std::unique_ptr<TSearchedCopy>> fFree;
 };
+
+// Part's NewPrintouts: the printouts of its new entries' receipt numbers, one after another.
+void JoinPrintouts(const TReportText &whole, TSearchOutput &part)
+{
+    QHash<QString, QByteArray> printouts;
+    for (const QString &entry : std::as_const(part.NewReceipts))
+        printouts.insert(ReceiptNumberOfEntry(entry), {});
+    CollectReceiptPrintoutsUtf8(whole, printouts);
+    qsizetype total = 0;
+    for (const QByteArray &p : std::as_const(printouts))
+        total += p.size();
+    part.NewPrintouts.clear();
+    part.NewPrintouts.reserve(total);
+    part.NewPrintoutSizes.clear();
+    for (const QString &entry : std::as_const(part.NewReceipts)) {
+        const QByteArray &p = printouts[ReceiptNumberOfEntry(entry)];
+        part.NewPrintouts += p;
+        part.NewPrintoutSizes.push_back(p.size());
+    }
+}
 
 } // namespace
 
@@ -160,11 +181,8 @@ QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const T
             // A file that listed receipts is read whole here, on the worker, for its printouts.
             if (!f.Part.Receipts.isEmpty()) {
                 const TReportText &whole = f.Copy->Whole();
-                if (out.CollectNewPrintouts && !f.Part.NewReceipts.isEmpty()) {
-                    for (const QString &entry : std::as_const(f.Part.NewReceipts))
-                        f.Part.NewPrintouts.insert(ReceiptNumberOfEntry(entry), {});
-                    CollectReceiptPrintoutsUtf8(whole, f.Part.NewPrintouts);
-                }
+                if (out.CollectNewPrintouts && !f.Part.NewReceipts.isEmpty())
+                    JoinPrintouts(whole, f.Part);
             }
         } catch (...) {
             f.Error = std::current_exception();
