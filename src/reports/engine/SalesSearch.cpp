@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include <QVarLengthArray>
+
 #include "reports/engine/DailyReport.h"
 #include "reports/engine/ProjectTypes.h"
 #include "reports/engine/Receipts.h"
@@ -125,56 +127,68 @@ bool LetterFits(const TFits &fits, QChar letter)
     return l >= 0 && fits[l];
 }
 
-// Appends QString::number(v).rightJustified(width, pad) without the strings.
-void AppendNumber(QString &to, qint64 v, qsizetype width, char16_t pad)
+// A result line put together on the stack and made a string once: a search of a medium writes
+// hundreds of thousands of them.
+class TLineText
 {
-    constexpr int MostChars = 24;
-    constexpr unsigned Decimal = 10;
-    char16_t digits[MostChars];
-    int n = MostChars;
-    quint64 magnitude = v < 0 ? 0 - static_cast<quint64>(v) : static_cast<quint64>(v);
-    do {
-        digits[--n] = static_cast<char16_t>(u'0' + magnitude % Decimal);
-        magnitude /= Decimal;
-    } while (magnitude != 0);
-    if (v < 0)
-        digits[--n] = u'-';
-    while (n > 0 && MostChars - n < width)
-        digits[--n] = pad;
-    to.append(QStringView(digits + n, MostChars - n));
-}
+public:
+    void Add(QStringView text) { fChars.append(text.utf16(), text.size()); }
+    void Add(char16_t c) { fChars.append(c); }
+    void Pad(qsizetype count, char16_t c)
+    {
+        for (qsizetype k = 0; k < count; ++k)
+            fChars.append(c);
+    }
+    // text.leftJustified(width)
+    void AddLeftJustified(QStringView text, qsizetype width)
+    {
+        Add(text);
+        Pad(width - text.size(), u' ');
+    }
+    // QString::number(v).rightJustified(width, pad)
+    void AddNumber(qint64 v, qsizetype width, char16_t pad)
+    {
+        constexpr int MostChars = 24;
+        constexpr unsigned Decimal = 10;
+        char16_t digits[MostChars];
+        int n = MostChars;
+        quint64 magnitude = v < 0 ? 0 - static_cast<quint64>(v) : static_cast<quint64>(v);
+        do {
+            digits[--n] = static_cast<char16_t>(u'0' + magnitude % Decimal);
+            magnitude /= Decimal;
+        } while (magnitude != 0);
+        if (v < 0)
+            digits[--n] = u'-';
+        Pad(width - (MostChars - n), pad);
+        fChars.append(digits + n, MostChars - n);
+    }
+    // "%.2d": at least two digits, the sign in front.
+    void AddTwoDigits(qint64 v)
+    {
+        if (v < 0)
+            Add(u'-');
+        AddNumber(v < 0 ? -v : v, 2, u'0');
+    }
+    QString Text() const { return QString(reinterpret_cast<const QChar *>(fChars.constData()), fChars.size()); }
 
-// "%.2d": at least two digits, the sign in front.
-void AppendTwoDigits(QString &to, qint64 v)
-{
-    if (v < 0)
-        to.append(u'-');
-    AppendNumber(to, v < 0 ? -v : v, 2, u'0');
-}
+private:
+    static constexpr qsizetype LineChars = 160;
+    QVarLengthArray<char16_t, LineChars> fChars;
+};
 
-void AppendLeftJustified(QString &to, const QString &text, qsizetype width)
+void AddRateAndPrice(TLineText &to, QChar letter, qint64 rate, qint64 price, const QString &currency)
 {
-    static const QString Spaces(NameWidth, u' ');
-    to.append(text);
-    if (text.size() < width)
-        to.append(QStringView(Spaces).first(std::min<qsizetype>(width - text.size(), Spaces.size())));
-    for (qsizetype k = text.size() + Spaces.size(); k < width; ++k)
-        to.append(u' ');
-}
-
-void AppendRateAndPrice(QString &to, QChar letter, qint64 rate, qint64 price, const QString &currency)
-{
-    to.append(letter);
-    to.append(u' ');
-    AppendNumber(to, rate / Hundred, RateWholeWidth, u' ');
-    to.append(u',');
-    AppendTwoDigits(to, rate % Hundred);
-    to.append(u"     ");
-    AppendNumber(to, price / Hundred, PriceWholeWidth, u' ');
-    to.append(u',');
-    AppendTwoDigits(to, price % Hundred);
-    to.append(u"  ");
-    to.append(currency);
+    to.Add(letter.unicode());
+    to.Add(u' ');
+    to.AddNumber(rate / Hundred, RateWholeWidth, u' ');
+    to.Add(u',');
+    to.AddTwoDigits(rate % Hundred);
+    to.Add(u"     ");
+    to.AddNumber(price / Hundred, PriceWholeWidth, u' ');
+    to.Add(u',');
+    to.AddTwoDigits(price % Hundred);
+    to.Add(u"  ");
+    to.Add(currency);
 }
 
 struct TScan
@@ -247,21 +261,18 @@ struct TScan
         }
         const int l = PtuLetterIndex(item.Stawka);
         const qint64 rate = l >= 0 ? Report.Stawki.Stawka[l] : 0;
-        // Built in place: a search of a medium writes hundreds of thousands of these.
-        constexpr qsizetype LineChars = 120;
-        QString line;
-        line.reserve(LineChars);
-        line.append(u"  ");
-        AppendLeftJustified(line, header.Godzina, TimeWidth);
-        line.append(u"  ");
-        AppendLeftJustified(line, header.Numer, NumberWidth);
-        line.append(u"  ");
+        TLineText line;
+        line.Add(u"  ");
+        line.AddLeftJustified(header.Godzina, TimeWidth);
+        line.Add(u"  ");
+        line.AddLeftJustified(header.Numer, NumberWidth);
+        line.Add(u"  ");
         if (!ShortLayout) {
-            AppendLeftJustified(line, item.Nazwa, NameWidth);
-            line.append(u"  ");
+            line.AddLeftJustified(item.Nazwa, NameWidth);
+            line.Add(u"  ");
         }
-        AppendRateAndPrice(line, item.Stawka, rate, item.Cena, Report.Waluta);
-        Out.Result << line;
+        AddRateAndPrice(line, item.Stawka, rate, item.Cena, Report.Waluta);
+        Out.Result << line.Text();
     }
 };
 
