@@ -255,12 +255,13 @@ TEST(CollectReceiptPrintout, StartsAtLineZeroAndRunsToEndOfFileWithoutEndLine)
 
 // The text form a receipt search prints: for each number, an empty line and the lines
 // CollectReceiptPrintouts gives, each ending with a line feed, in UTF-8. Stored bytes (Polish
-// letters, quotes of three UTF-8 bytes, a TAB in the printed columns) and wide text with a lone
-// surrogate, which only QString's own conversion knows how to write.
+// letters among plain ones, quotes and a dash of three UTF-8 bytes, a TAB in the printed columns)
+// and wide text with a lone surrogate, which only QString's own conversion knows how to write.
 TEST(CollectReceiptPrintoutsUtf8, GivesTheLinesOfEachNumberAsPrinted)
 {
     QStringList day = Day();
     day[7] = u"„ŻÓŁTY” SER\t1*4,00"_s;
+    day[12] = u"MLEKO 3,2% ŁACIATE 1L — zażółć gęślą jaźń 1*3,00"_s;
     QStringList wide = day;
     wide[17] = u"SER "_s + QChar(0xD800) + u" ŻÓŁTY"_s;
 

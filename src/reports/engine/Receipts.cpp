@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include "reports/engine/DailyReport.h"
+#include "reports/engine/LineScan.h"
 #include "shared/CodePage.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -350,15 +351,34 @@ void CollectReceiptPrintoutsUtf8(const TReportText &lines, QHash<QString, QByteA
                 to.reserve(std::max(2 * to.capacity(), most));
             to.resize(most);
             char *p = to.data() + before;
-            for (const char c : line) {
-                const TUtf8Char &u = utf8[static_cast<unsigned char>(c)];
-                *p = u[1];
-                if (u[0] > 1) {
-                    p[1] = u[2];
-                    p[2] = u[3];
+            const char *in = line.data();
+            const char *const end = in + line.size();
+            const auto convert = [&](const char *upTo) {
+                for (; in < upTo; ++in) {
+                    const TUtf8Char &u = utf8[static_cast<unsigned char>(*in)];
+                    *p = u[1];
+                    if (u[0] > 1) {
+                        p[1] = u[2];
+                        p[2] = u[3];
+                    }
+                    p += u[0];
                 }
-                p += u[0];
+            };
+#ifdef PELVARO_SSE2
+            // Sixteen bytes of plain ASCII at a time, as most of a receipt is.
+            constexpr qsizetype Block = 16;
+            while (end - in >= Block) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+                if (_mm_movemask_epi8(v) != 0) {
+                    convert(in + Block);
+                    continue;
+                }
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v);
+                in += Block;
+                p += Block;
             }
+#endif
+            convert(end);
             *p++ = '\n';
             to.truncate(p - to.constData());
         }
