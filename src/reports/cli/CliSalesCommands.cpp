@@ -124,9 +124,12 @@ int RunSearchCommand(TCliContext &context, const QStringList &args)
     request.MediumText = medium.MediumText;
     request.Labels = &labels;
 
-    const TMediumContents contents = ScanContents(medium.Folder);
     const TReportPeriod given = ReadPeriod(parser, TPeriodChoices::OpenDates).value_or(TReportPeriod{});
-    if (contents.IsEmpty() && !(given.From.isValid() && given.To.isValid()))
+    // The medium's own dates fill a side of the period left open; both given, the walk over the
+    // medium that finds them is spared.
+    const bool open = !given.From.isValid() || !given.To.isValid();
+    const TMediumContents contents = open ? ScanContents(medium.Folder) : TMediumContents{};
+    if (open && contents.IsEmpty())
         throw TAppError(NoReportsText);
     request.Period = PeriodOfDates(given.From.isValid() ? given.From : contents.DateFrom,
                                    given.To.isValid() ? given.To : contents.DateTo);
