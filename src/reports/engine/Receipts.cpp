@@ -124,12 +124,13 @@ void WalkWantedReceipts(const TReportText &lines, QHash<QString, Value> &target,
 }
 
 // The UTF-8 form of each Windows-1250 byte: its length, then its bytes.
+constexpr int ByteValues = 256;
 using TUtf8Char = std::array<char, 4>;
-const std::array<TUtf8Char, 256> &Cp1250Utf8()
+const std::array<TUtf8Char, ByteValues> &Cp1250Utf8()
 {
-    static const std::array<TUtf8Char, 256> table = [] {
-        std::array<TUtf8Char, 256> t{};
-        for (int b = 0; b < 256; ++b) {
+    static const std::array<TUtf8Char, ByteValues> table = [] {
+        std::array<TUtf8Char, ByteValues> t{};
+        for (int b = 0; b < ByteValues; ++b) {
             const QByteArray utf8 = FromCp1250(QByteArray(1, static_cast<char>(b))).toUtf8();
             t[static_cast<size_t>(b)][0] = static_cast<char>(utf8.size());
             std::copy(utf8.cbegin(), utf8.cend(), t[static_cast<size_t>(b)].begin() + 1);
@@ -170,6 +171,48 @@ void AppendUtf8Line(QStringView text, QByteArray &out)
             return;
         }
     }
+    *p++ = '\n';
+    out.truncate(p - out.constData());
+}
+
+// The same for a stored line of Windows-1250 bytes that needs no expanding, straight from its
+// bytes.
+void AppendStoredLineUtf8(QByteArrayView line, QByteArray &out)
+{
+    constexpr qsizetype MostBytesPerChar = 3;
+    const auto &utf8 = Cp1250Utf8();
+    const qsizetype before = out.size();
+    const qsizetype most = before + MostBytesPerChar * line.size() + 1;
+    if (out.capacity() < most)
+        out.reserve(std::max(2 * out.capacity(), most));
+    out.resize(most);
+    char *p = out.data() + before;
+    const char *in = line.data();
+    const char *const end = in + line.size();
+    const auto convert = [&](const char *upTo) {
+        for (; in < upTo; ++in) {
+            const TUtf8Char &u = utf8[static_cast<unsigned char>(*in)];
+            p[0] = u[1];
+            p[1] = u[2];   // beyond the character when it is shorter: written over next
+            p[2] = u[3];
+            p += u[0];
+        }
+    };
+#ifdef PELVARO_SSE2
+    // Sixteen bytes of plain ASCII at a time, as most of a receipt is.
+    constexpr qsizetype Block = 16;
+    while (end - in >= Block) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+        if (_mm_movemask_epi8(v) != 0) {
+            convert(in + Block);
+            continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v);
+        in += Block;
+        p += Block;
+    }
+#endif
+    convert(end);
     *p++ = '\n';
     out.truncate(p - out.constData());
 }
@@ -328,7 +371,6 @@ void CollectReceiptPrintoutsUtf8(const TReportText &lines, QHash<QString, QByteA
     for (QByteArray &bytes : target)
         bytes = "\n";
     const bool stored = lines.IsStoredCodePage();
-    const auto &utf8 = Cp1250Utf8();
     QString scratch;
     WalkWantedReceipts(lines, target, [&](qsizetype first, qsizetype last, QByteArray &to) {
         // Room for the Polish letters of a receipt at once, instead of growing line by line.
@@ -343,44 +385,7 @@ void CollectReceiptPrintoutsUtf8(const TReportText &lines, QHash<QString, QByteA
                 AppendUtf8Line(lines.LineView(k, scratch), to);
                 continue;
             }
-            // A stored line that needs no expanding: straight from its bytes.
-            constexpr qsizetype MostBytesPerChar = 3;
-            const qsizetype before = to.size();
-            const qsizetype most = before + MostBytesPerChar * line.size() + 1;
-            if (to.capacity() < most)
-                to.reserve(std::max(2 * to.capacity(), most));
-            to.resize(most);
-            char *p = to.data() + before;
-            const char *in = line.data();
-            const char *const end = in + line.size();
-            const auto convert = [&](const char *upTo) {
-                for (; in < upTo; ++in) {
-                    const TUtf8Char &u = utf8[static_cast<unsigned char>(*in)];
-                    *p = u[1];
-                    if (u[0] > 1) {
-                        p[1] = u[2];
-                        p[2] = u[3];
-                    }
-                    p += u[0];
-                }
-            };
-#ifdef PELVARO_SSE2
-            // Sixteen bytes of plain ASCII at a time, as most of a receipt is.
-            constexpr qsizetype Block = 16;
-            while (end - in >= Block) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
-                if (_mm_movemask_epi8(v) != 0) {
-                    convert(in + Block);
-                    continue;
-                }
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v);
-                in += Block;
-                p += Block;
-            }
-#endif
-            convert(end);
-            *p++ = '\n';
-            to.truncate(p - to.constData());
+            AppendStoredLineUtf8(line, to);
         }
     });
 }
