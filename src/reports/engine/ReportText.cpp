@@ -12,7 +12,6 @@
 #include "shared/CodePage.h"
 #include "shared/TextReader.h"
 
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
