@@ -14,7 +14,7 @@ PELVARO_WINDOWS_DEPS=(
     cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
     libz-mingw-w64-dev
     wine wine64 qt6-base-dev-tools qt6-base-dev googletest xz-utils socat
-    fonts-liberation fonts-dejavu-core nsis
+    fonts-liberation fonts-dejavu-core nsis qt6-translations-l10n
 )
 
 # Installs whatever of the named packages (default PELVARO_DEPS) is missing; quiet when nothing is.

@@ -328,10 +328,10 @@ Section "Pelvaro"
     SetOutPath $INSTDIR\printsupport
     File "${QTDIR}/plugins/printsupport/*.dll"
 !endif
-!if /FileExists "${QTDIR}/translations/qtbase_pl.qm"
+    ; Qt's own Polish: the buttons and dialogs Qt draws.
     SetOutPath $INSTDIR\translations
     File "${QTDIR}/translations/qtbase_pl.qm"
-!endif
+    File "${QTDIR}/translations/qtserialport_pl.qm"
     ; The programs look for help\<program>\ beside themselves.
     SetOutPath $INSTDIR\help
     File /r "${HELPDIR}/sarvik"

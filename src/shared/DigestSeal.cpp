@@ -103,8 +103,10 @@ TDigestFile OpenDigest(const QByteArray &bytes, const TBlowfish_cipher &cipher)
 std::optional<TSha1> Sha1OfOpenFile(QFile &file, const std::atomic_bool *stop)
 {
     TSha1Hash hash;
-    // One buffer per thread: verify hashes copies on several threads at once.
-    thread_local QByteArray chunk(HashChunk, Qt::Uninitialized);
+    // A buffer of each call's own: verify hashes copies on several threads at once. (Not one per
+    // thread: mingw-w64 runs the destructors of thread_local objects after their thread's storage is
+    // gone, which corrupted the heap of the Windows build when the workers ended.)
+    QByteArray chunk(HashChunk, Qt::Uninitialized);
     for (;;) {
         if (stop && stop->load(std::memory_order_relaxed))
             return std::nullopt;

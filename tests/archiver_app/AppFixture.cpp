@@ -39,8 +39,12 @@ QVariant TSettingsFile::Stored(const QString &key) const
 
 TPseudoTerminal::TPseudoTerminal()
 {
+    // On Windows a COM pair whose bytes do not reach QSerialPort still serves a test that only opens
+    // the port; a test that exchanges bytes skips by PELVARO_NEED_LINE(Failure()).
+#ifndef Q_OS_WIN
     if (!fLine.Failure().isEmpty())
         ADD_FAILURE() << fLine.Failure().toStdString();
+#endif
 }
 
 void TPseudoTerminal::Write(const QByteArray &bytes) const

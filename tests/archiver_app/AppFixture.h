@@ -36,6 +36,8 @@ public:
     TPseudoTerminal();
 
     QString PortName() const { return fLine.PortName(); }
+    // Why no bytes can pass the line here; empty when they can.
+    const QString &Failure() const { return fLine.Failure(); }
     void Write(const QByteArray &bytes) const;
     // Waits (processing events) until count bytes have come from the archiver.
     QByteArray Read(int count) const;

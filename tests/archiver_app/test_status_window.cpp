@@ -87,6 +87,7 @@ TEST_F(StatusWindowTest, WithoutTrayTheWindowShowsTheLinkStateAndTheMenu)
     EXPECT_TRUE(ShowsPicture(*form, IconPortSilent));
     EXPECT_EQ(Text(*form, u"lbStatus"_s), u"Port jest otwarty, drukarka nie nadaje."_s);
     EXPECT_EQ(Text(*form, u"lbDetails"_s), u"Port: "_s + printer.PortName());
+    PELVARO_NEED_LINE(printer.Failure());
     printer.Write(Bytes({0x02, 0x01, 0x00, 0x00, 0x00, 0x03}));   // the printer asks for the time
     EXPECT_TRUE(QTest::qWaitFor([&] { return ShowsPicture(*form, IconConnected); }));
     EXPECT_EQ(Text(*form, u"lbStatus"_s), u"Drukarka jest połączona."_s);
@@ -185,6 +186,7 @@ TEST_F(StatusWindowTest, AReportArrivingShowsItsNumberAndSizeInTheWindowAndTheTo
 {
     using namespace TervioLink;
     const TPseudoTerminal printer;
+    PELVARO_NEED_LINE(printer.Failure());
     fSettings.Set(u"Options/COM port"_s, printer.PortName());
     const auto form = Start();
     const TFrameCodec codec("0123456789ABCDEF");

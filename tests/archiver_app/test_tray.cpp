@@ -137,6 +137,7 @@ TEST_F(TrayTest, IconFollowsPortAndPrinter)
     fSettings.Set(u"Options/COM port"_s, printer.PortName());
     const auto form = Start();
     EXPECT_EQ(form->StatusIndex(), IconPortSilent);
+    PELVARO_NEED_LINE(printer.Failure());
     printer.Write(Bytes({0x02, 0x01, 0x00, 0x00, 0x00, 0x03}));   // the printer asks for the time
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->StatusIndex() == IconConnected; }));
 }
@@ -160,6 +161,7 @@ TEST_F(TrayTest, SpeedCheckMarkFollowsMenuAndPrinter)
     EXPECT_TRUE(QTest::qWaitFor([&] { return checked() == QStringList{u"mm_57600"_s}; })) << checked().join(u',').toStdString();
 
     // The printer announces index 2 and switches to it.
+    PELVARO_NEED_LINE(printer.Failure());
     printer.Write(Bytes({0x02, 0xA5, 0x00, 0x01, 0x00, 0x02, 0x03}));
     EXPECT_EQ(printer.Read(8), Bytes({0x02, 0xA5, 0x80, 0x01, 0x00, 0xAA, 0x02, 0x03}));
     printer.Write(Bytes({0x02, 0xA6, 0x00, 0x00, 0x00, 0x03}));
@@ -190,6 +192,9 @@ TEST_F(TrayTest, OptionsConfirmedReopenThePort)
 
 TEST_F(TrayTest, PortVanishingWhileOptionsAreOpenClosesIt)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows has no device links: a COM port cannot be made to vanish under a name of its own";
+#endif
     auto printer = std::make_unique<TPseudoTerminal>();
     // The port is reached through a name of its own, as a USB adapter's: a test running beside
     // this one may get the same pseudo-terminal number once it is freed, never this name.

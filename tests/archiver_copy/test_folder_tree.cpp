@@ -25,7 +25,11 @@ protected:
         TestSupport::WriteFile(Source(u"etykieta_001.txt"_s), "etykieta");
         TestSupport::WriteFile(Source(u".ukryty"_s), "x");
         TestSupport::WriteFile(Path(u"poza/obcy.txt"_s), "spoza nośnika");
-        ASSERT_TRUE(QFile::link(Path(u"poza"_s), Source(u"link"_s)));
+        // Wine makes no links: the tree is then copied and removed without one there.
+        [[maybe_unused]] const bool linked = TestSupport::MakeLink(Path(u"poza"_s), Source(u"link"_s));
+#ifndef Q_OS_WIN
+        ASSERT_TRUE(linked);
+#endif
     }
 
     QString Path(const QString &relative) const { return fTemp.filePath(relative); }

@@ -75,7 +75,11 @@ TEST_F(MediumCopyTest, LeftoversGoButTheReportInTransferStays)
 TEST_F(MediumCopyTest, TargetsThatCannotTakeTheCopy)
 {
     TestSupport::WriteFile(fTemp.filePath(u"plik"_s), "nie folder");
-    ASSERT_TRUE(QFile::link(fReports, fTemp.filePath(u"skrót"_s)));
+    // Wine makes no links: the case through a link is then left out there.
+    const bool linked = TestSupport::MakeLink(fReports, fTemp.filePath(u"skrót"_s));
+#ifndef Q_OS_WIN
+    ASSERT_TRUE(linked);
+#endif
     struct TCase
     {
         const char *Name;
@@ -94,6 +98,8 @@ TEST_F(MediumCopyTest, TargetsThatCannotTakeTheCopy)
          sameFolder},
     };
     for (const TCase &c : cases) {
+        if (!linked && c.Target == fTemp.filePath(u"skrót"_s))
+            continue;
         SCOPED_TRACE(c.Name);
         const TMediumCopyResult result = Copy(c.Target).PrepareTarget();
         EXPECT_EQ(result.Step, c.Step);
@@ -107,7 +113,7 @@ TEST_F(MediumCopyTest, ReplacesAnOldCopyWhoseBytesCountAsRoom)
     TestSupport::WriteFile(old, QByteArray(100, 'x'));
     // 10 bytes free, and the 100 of the old copy once it is gone.
     const TMediumCopy copy = Copy(Target(), [&old](const QString &) { return qint64(QFileInfo::exists(old) ? 10 : 110); });
-    EXPECT_EQ(copy.TargetMedium(), Target(Medium + QDir::separator()));
+    EXPECT_EQ(copy.TargetMedium(), QDir::toNativeSeparators(Target(Medium + u'/')));
     ASSERT_EQ(copy.PrepareTarget().Step, TMediumCopyStep::Done);
     ASSERT_TRUE(copy.OldCopyExists());
     ASSERT_EQ(copy.RemoveOldCopy().Step, TMediumCopyStep::Done);

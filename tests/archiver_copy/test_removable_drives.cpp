@@ -64,6 +64,9 @@ protected:
 
 TEST_F(RemovableDevices, TellsCardsFromFixedDisks)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the kernel's sysfs is Linux's: Windows tells a card by its drive type (GetDriveType)";
+#endif
     Disk(u"sda"_s, "0", {}, {u"sda1"_s});
     Disk(u"sdb"_s, "1", {}, {u"sdb1"_s});
     Disk(u"mmcblk0"_s, "0", "SD", {u"mmcblk0p1"_s});

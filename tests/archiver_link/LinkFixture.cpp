@@ -86,6 +86,17 @@ void TLinkFixture::SetUp()
     WriteSetting(u"Options/Frame key"_s, QString::fromLatin1(TestFrameKey));
 }
 
+QString PresentPort()
+{
+#ifdef Q_OS_WIN
+    QStringList ports;
+    TDF_Arhiver::ListComPorts(ports, QString());
+    return ports.value(0);
+#else
+    return QStringLiteral("/dev/null");
+#endif
+}
+
 void TLinkFixture::TearDown()
 {
     fArch.reset();

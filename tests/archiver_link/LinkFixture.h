@@ -46,6 +46,10 @@ struct TFakeTimer final : IFrameTimer
 };
 
 inline constexpr char TestFrameKey[] = "Pelvaro-Test-Key";
+
+// A port the archiver finds present, for the tests on a fake transport: the character device
+// /dev/null; on Windows the first COM port the system lists (empty when it lists none).
+QString PresentPort();
 inline constexpr auto TestPrinter = "ABC 12345678";
 
 // Payload fields laid out one after another, for payloads a healthy printer would not send.

@@ -27,12 +27,15 @@ protected:
         fOutside = fTemp.filePath(u"inne"_s);
         TestSupport::WriteFile(fOutside + u"/tajne.txt"_s, "poza archiwum");
         TestSupport::WriteFile(fOutside + u"/folder/dane.txt"_s, "dane");
+        PELVARO_LINK(fOutside, fTemp.filePath(u"probny-link"_s));
+        QFile::remove(fTemp.filePath(u"probny-link"_s));
         MakeArchiver();
         fBefore = Snapshot();
     }
     void TearDown() override
     {
-        EXPECT_EQ(Snapshot(), fBefore) << "a file outside the archive changed";
+        if (!IsSkipped())
+            EXPECT_EQ(Snapshot(), fBefore) << "a file outside the archive changed";
         TLinkFixture::TearDown();
     }
     // Every file and folder below the outside folder, with the files' bytes.
@@ -50,7 +53,7 @@ protected:
     void Link(const QString &target, const QString &path)
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        ASSERT_TRUE(QFile::link(target, path)) << path.toStdString();
+        PELVARO_LINK(target, path);
     }
     // Moves a real folder of the archive out and leaves a link to it in its place.
     void ReplaceByLink(const QString &folder, const QString &outsideName)
@@ -101,7 +104,7 @@ TEST_F(ArchiveLinksTest, MediumFolderThatIsALinkIsReplacedWhenStartedAfreshAndWr
 
     Link(otherDisk, medium);
     EXPECT_EQ(MediumCommand(7, 1), Status(0x8002, st_ok));
-    EXPECT_EQ(ReadSettings()->CurrentDiskDirectory(), Medium(7));
+    EXPECT_EQ(ReadSettings()->CurrentDiskDirectory(), QDir::toNativeSeparators(Medium(7)));
     StoreReport(12, 2012, 3, 6, "abcdefgh");
     EXPECT_TRUE(QFileInfo(medium).isSymLink());
     EXPECT_EQ(TestSupport::ReadFile(otherDisk + u"/2012/03/06/0012.txt"_s), "abcdefgh");
@@ -125,7 +128,7 @@ TEST_F(ArchiveLinksTest, MediumFolderThatIsALinkIsReplacedWhenStartedAfreshAndWr
     EXPECT_TRUE(QDir(medium).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     EXPECT_EQ(TestSupport::ReadFile(otherDisk + u"/2012/03/05/0001.txt"_s), "stary dzień");
     EXPECT_TRUE(QFileInfo::exists(otherDisk + u"/etykieta_001.txt"_s));
-    EXPECT_EQ(ReadSettings()->CurrentDiskDirectory(), Medium(7));
+    EXPECT_EQ(ReadSettings()->CurrentDiskDirectory(), QDir::toNativeSeparators(Medium(7)));
 }
 
 TEST_F(ArchiveLinksTest, LinkedMediumThatLeadsNowhere)

@@ -34,9 +34,14 @@ protected:
         ASSERT_TRUE(QDir().mkpath(Locks()));
         TestSupport::WriteFile(File(u"kasa1.conf"_s), "");
         TestSupport::WriteFile(File(u"kasa2.conf"_s), "");
-        ASSERT_TRUE(QFile::link(File(u"kasa1.conf"_s), File(u"alias.conf"_s)));
+        // Wine makes no links: the case of one file under two names is then left out there.
+        fAliased = TestSupport::MakeLink(File(u"kasa1.conf"_s), File(u"alias.conf"_s));
+#ifndef Q_OS_WIN
+        ASSERT_TRUE(fAliased);
+#endif
     }
     void TearDown() override { fSavedTemp ? qputenv("TMPDIR", *fSavedTemp) : qunsetenv("TMPDIR"); }
+    bool fAliased = false;
     QString File(const QString &name) const { return fDir.filePath(name); }
     QString Locks() const { return File(u"run-lock"_s); }
     // Points TMPDIR at a folder of the case (made when missing).
@@ -102,6 +107,8 @@ const TInstanceCase InstanceCases[] = {
 TEST_F(ArchiverInstanceTest, OneArchiverPerSettingsFileAndOneTrayProgramPerMachine)
 {
     for (const TInstanceCase &c : InstanceCases) {
+        if (!fAliased && qstrcmp(c.secondFile, "alias.conf") == 0)
+            continue;
         const auto path = [this](const char *name) {
             const QString file = QString::fromLatin1(name);
             return file.startsWith(u'.') ? u"%1/%2"_s.arg(fDir.path(), file) : File(file);
@@ -126,6 +133,9 @@ TEST_F(ArchiverInstanceTest, OneArchiverPerSettingsFileAndOneTrayProgramPerMachi
 
 TEST_F(ArchiverInstanceTest, SerialDeviceLockIsOneForEveryLinkToTheDevice)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows names a serial port COMn only: there are no device files to link to";
+#endif
     ASSERT_TRUE(QFile::link(u"/dev/null"_s, File(u"ttyPrinter"_s)));
     EXPECT_EQ(TArchiverInstance::PortLockName(File(u"ttyPrinter"_s)), TArchiverInstance::PortLockName(u"/dev/null"_s));
     EXPECT_NE(TArchiverInstance::PortLockName(u"/dev/zero"_s), TArchiverInstance::PortLockName(u"/dev/null"_s));

@@ -1,6 +1,9 @@
 #include "LinkFixture.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -15,7 +18,8 @@ protected:
     void SetUp() override
     {
         TLinkFixture::SetUp();
-        WriteSetting(u"Options/COM port"_s, u"/dev/null"_s);
+        ASSERT_FALSE(PresentPort().isEmpty()) << "no serial port listed";
+        WriteSetting(u"Options/COM port"_s, PresentPort());
         MakeArchiver();
     }
 };
@@ -25,7 +29,7 @@ protected:
 TEST_F(LinkFrameTest, OpensConfiguredPortAtStartAndCountsAsConnectedAfterFirstFrame)
 {
     EXPECT_TRUE(fPort.open);
-    EXPECT_EQ(fPort.name, u"/dev/null"_s);
+    EXPECT_EQ(fPort.name, PresentPort());
     EXPECT_EQ(fPort.speed, 115200);
     EXPECT_TRUE(fParams->ComPortError().isEmpty());
     EXPECT_FALSE(fArch->IsConnected());
@@ -170,9 +174,9 @@ TEST_F(LinkFrameTest, PortErrorsSayWhyThePortIsClosed)
 
     fArch.reset();
     fPort.refuseOpen = true;
-    WriteSetting(u"Options/COM port"_s, u"/dev/null"_s);
+    WriteSetting(u"Options/COM port"_s, PresentPort());
     MakeArchiver();
-    EXPECT_EQ(fParams->ComPortError(), u"/dev/null nie istnieje lub jest używany przez inny program."_s);
+    EXPECT_EQ(fParams->ComPortError(), PresentPort() + u" nie istnieje lub jest używany przez inny program."_s);
 }
 
 TEST_F(LinkFrameTest, MissingFrameKeyKeepsThePortClosed)
@@ -195,7 +199,7 @@ TEST_F(LinkFrameTest, DeviceChangesCloseAndReopenThePort)
     fArch->DeviceChanged();
     EXPECT_FALSE(fPort.open);
     EXPECT_FALSE(fArch->IsPortOpen());
-    fParams->SetComPort(u"/dev/null"_s);
+    fParams->SetComPort(PresentPort());
     fArch->DeviceChanged();
     EXPECT_TRUE(fPort.open);
     EXPECT_FALSE(fArch->IsConnected());
@@ -204,10 +208,17 @@ TEST_F(LinkFrameTest, DeviceChangesCloseAndReopenThePort)
 
 TEST(PortList, ListsAConfiguredCharacterDeviceButNotAPlainFile)
 {
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(u"port.txt"_s);
+    TestSupport::WriteFile(plain, "not a device");
+    const QString port = PresentPort();
+    ASSERT_FALSE(port.isEmpty()) << "no serial port listed";
     QStringList ports;
-    TDF_Arhiver::ListComPorts(ports, u"/dev/null"_s);
-    EXPECT_TRUE(ports.contains(u"/dev/null"_s));
-    EXPECT_TRUE(TDF_Arhiver::IsComPort(u"/dev/null"_s));
-    EXPECT_FALSE(TDF_Arhiver::IsComPort(u"/etc/hostname"_s));
+    TDF_Arhiver::ListComPorts(ports, port);
+    EXPECT_TRUE(ports.contains(port));
+    EXPECT_TRUE(TDF_Arhiver::IsComPort(port));
+    EXPECT_FALSE(TDF_Arhiver::IsComPort(plain));
+    TDF_Arhiver::ListComPorts(ports, plain);
+    EXPECT_FALSE(ports.contains(plain));
     EXPECT_FALSE(TDF_Arhiver::IsComPort(u"  "_s));
 }

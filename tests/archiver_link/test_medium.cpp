@@ -103,7 +103,7 @@ TEST_F(MediumTest, OpeningAMissingMediumCreatesItAndMakesItCurrent)
     const auto stored = ReadSettings();
     EXPECT_EQ(stored->CurrentCashRegister(), u"ABC 12345678"_s);
     EXPECT_EQ(stored->CurrentDiskNumber(), 7);
-    EXPECT_EQ(stored->CurrentDiskDirectory(), Medium());
+    EXPECT_EQ(stored->CurrentDiskDirectory(), QDir::toNativeSeparators(Medium()));
     // A repeat after an ordinary answer finds no remove-folder task.
     EXPECT_EQ(Poll(), Status(0x8002, st_error));
 }

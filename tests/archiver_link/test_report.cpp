@@ -55,7 +55,7 @@ TEST_F(ReportTest, StoresACopyInItsDateFolderAndAnswersItsDigest)
 {
     const QByteArray text = "PARAGON FISKALNY\r\n\xA5\xB9 lines in cp1250\r\n";
     EXPECT_EQ(Open(12, quint32(text.size())), Status(0x8003, st_ok));
-    EXPECT_EQ(ReadSettings()->CurrentReportFile(), DayFile());
+    EXPECT_EQ(ReadSettings()->CurrentReportFile(), QDir::toNativeSeparators(DayFile()));
     EXPECT_EQ(Text(text.left(20)), Status(0x8004, st_ok));
     EXPECT_EQ(Text(text.mid(20)), Status(0x8004, st_ok));
     const QByteArray closing = Close(12, quint32(text.size()));
@@ -87,7 +87,7 @@ TEST_F(ReportTest, PartSendCopyMovesIntoItsDateFolderReplacingAnOlderOne)
     EXPECT_FALSE(QFileInfo::exists(Medium() + u"0012.txt"_s));
     EXPECT_EQ(TestSupport::ReadFile(DayFile()), text);
     ExpectDigestFile(DayFile());
-    EXPECT_EQ(ReadSettings()->CurrentReportFile(), DayFile());
+    EXPECT_EQ(ReadSettings()->CurrentReportFile(), QDir::toNativeSeparators(DayFile()));
 }
 
 TEST_F(ReportTest, CopyOfNoMediumLiesInTheArchiveRoot)
@@ -158,9 +158,11 @@ TEST_F(ReportTest, KeepWaitsForTheDigestAndDiscardDeletesWhatExists)
     EXPECT_FALSE(QFileInfo::exists(DayFile()));
     EXPECT_TRUE(ReadSettings()->CurrentReportFile().isEmpty());
 
+#ifndef Q_OS_WIN   // Windows removes no file that the archiver holds open
     Open(12);
     QFile::remove(DayFile());
     EXPECT_EQ(SendPlain(0x0006, QByteArray(1, char(ctl_discard))), Status(0x8006, st_error));
+#endif
 }
 
 TEST_F(ReportTest, FailedDigestTaskIsReportedAndTheCopyStays)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QProcess>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -15,6 +16,8 @@
 
 #ifdef Q_OS_WIN
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QSerialPort>
 
 #define WIN32_LEAN_AND_MEAN
@@ -46,6 +49,61 @@ QByteArray ReadFile(const QString &path)
     return f.readAll();
 }
 
+bool MakeLink(const QString &target, const QString &link)
+{
+#ifdef Q_OS_WIN
+    QStringList args{QStringLiteral("/c"), QStringLiteral("mklink")};
+    if (QFileInfo(target).isDir())
+        args << QStringLiteral("/J");
+    args << QDir::toNativeSeparators(link) << QDir::toNativeSeparators(target);
+    QProcess mklink;
+    mklink.start(QStringLiteral("cmd.exe"), args);
+    if (!mklink.waitForFinished(30000))
+        return false;
+    const QFileInfo made(link);
+    return made.isSymbolicLink() || made.isJunction();
+#else
+    return QFile::link(target, link);
+#endif
+}
+
+bool PdfToolsReachable()
+{
+    QProcess probe;
+    probe.start(QStringLiteral("pdfinfo"), {QStringLiteral("-v")});
+    return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit;
+}
+
+TUnreadableFile::TUnreadableFile(const QString &path) : fPath(path)
+{
+#ifdef Q_OS_WIN
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    fHandle = h == INVALID_HANDLE_VALUE ? nullptr : h;
+    fMade = fHandle != nullptr;
+#else
+    fMade = QFile::remove(path) && QFile::link(path + QStringLiteral(".zniknal"), path);
+#endif
+}
+
+TUnreadableFile::~TUnreadableFile()
+{
+#ifdef Q_OS_WIN
+    if (fHandle != nullptr)
+        CloseHandle(fHandle);
+#endif
+}
+
+QString TUnreadableFile::CannotOpenMessage() const
+{
+    const QString start = QStringLiteral("Nie można otworzyć pliku %1: ").arg(QDir::toNativeSeparators(fPath));
+#ifdef Q_OS_WIN
+    return start;
+#else
+    return start + QStringLiteral("plik nie istnieje.");
+#endif
+}
+
 bool MakeHostileShape(THostileShape shape, const QString &path, qint64 hugeSize)
 {
     switch (shape) {
@@ -64,7 +122,12 @@ bool MakeHostileShape(THostileShape shape, const QString &path, qint64 hugeSize)
     case THostileShape::Folder:
         return QDir().mkpath(path);
     case THostileShape::DanglingLink:
+        // QFile::link makes a shortcut file on Windows, which the file system does not follow.
+#ifndef Q_OS_WIN
         return QFile::link(path + QStringLiteral(".gone"), path);
+#else
+        return false;
+#endif
     }
     return false;
 }
@@ -117,9 +180,10 @@ HANDLE OpenComPort(const QString &name)
     return h == INVALID_HANDLE_VALUE ? nullptr : h;
 }
 
-// Whether what is written to from reaches a QSerialPort on to, read as the archiver reads it (on
-// the event loop); empty when it does, else why not. Wine maps the ports; whether its serial layer
-// carries a pseudo-terminal's bytes to QSerialPort is its own business.
+// Whether what is written to from reaches a QSerialPort on to, read as the archiver reads it: on a
+// thread blocked in its event loop. QSerialPort's reads on Windows finish in completion routines,
+// which run only while the thread waits alertably, as QEventLoop::exec() does and a loop of
+// processEvents() calls never does. Empty when the bytes come, else why not.
 QString ProbePair(const QString &from, const QString &to)
 {
     QSerialPort receiver(to);
@@ -129,14 +193,17 @@ QString ProbePair(const QString &from, const QString &to)
     if (sender == nullptr)
         return QStringLiteral("cannot open ") + from;
     const QByteArray probe("\x02probe\x03");
+    QByteArray got;
+    QEventLoop loop;
+    QObject::connect(&receiver, &QSerialPort::readyRead, &loop, [&] {
+        got += receiver.readAll();
+        if (got.size() >= probe.size())
+            loop.quit();
+    });
+    QTimer::singleShot(ProbeMs, &loop, &QEventLoop::quit);
     DWORD written = 0;
     ::WriteFile(sender, probe.constData(), DWORD(probe.size()), &written, nullptr);
-    QByteArray got;
-    const QDeadlineTimer deadline(ProbeMs);
-    while (got.size() < probe.size() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, ReadPollMs);
-        got += receiver.readAll();
-    }
+    loop.exec();
     CloseHandle(sender);
     if (got == probe)
         return {};
@@ -184,10 +251,11 @@ TComPair::~TComPair() = default;
 
 TSerialLine::TSerialLine() : fPair(std::make_unique<TComPair>())
 {
-    if (!fPair->Failure.isEmpty()) {
-        fFailure = fPair->Failure;
+    // A pair that was taken but carries nothing to QSerialPort still gives the archiver a port to
+    // open and close: Failure() then says why no bytes can be tested.
+    fFailure = fPair->Failure;
+    if (fPair->First.isEmpty())
         return;
-    }
     HANDLE h = OpenComPort(fPair->First);
     if (h == nullptr) {
         fFailure = QStringLiteral("cannot open ") + fPair->First;

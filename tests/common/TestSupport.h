@@ -22,6 +22,54 @@ enum class THostileShape { Pipe, DeviceLink, Huge, Folder, DanglingLink };
 // false when this system cannot make it.
 bool MakeHostileShape(THostileShape shape, const QString &path, qint64 hugeSize);
 
+// Makes link a link to target that the file system follows: a symbolic link; on Windows a junction
+// for a folder or a symbolic link for a file (mklink), where this Windows makes them. False when
+// it cannot: Wine 8's mklink makes neither.
+bool MakeLink(const QString &target, const QString &link);
+inline constexpr char NoLinksHere[] =
+    "this Windows makes no junctions or symbolic links (Wine's mklink creates none): links are checked on Linux";
+
+// Makes the link, or skips the test where this Windows cannot make one, or fails it elsewhere.
+// Used in a helper, the caller returns on IsSkipped() (SetUp does so by itself).
+#ifdef Q_OS_WIN
+#define PELVARO_LINK(target, link)                                                                 \
+    if (!TestSupport::MakeLink((target), (link)))                                                  \
+    GTEST_SKIP() << TestSupport::NoLinksHere
+#else
+#define PELVARO_LINK(target, link)                                                                 \
+    ASSERT_TRUE(TestSupport::MakeLink((target), (link))) << QString(link).toStdString()
+#endif
+
+// Whether poppler's pdftotext and pdfinfo start from here, for reading a written PDF back: Wine
+// cannot start the Linux ones, and Windows has none of its own.
+bool PdfToolsReachable();
+inline constexpr char NoPdfTools[] =
+    "no pdftotext or pdfinfo reachable from Windows to read the PDF back: the Linux run reads it";
+
+// Makes a file of the archive unreadable for as long as the object lives, the way this system can:
+// replaced by a link to nothing (listed like the file, never opened), as permissions do not stop a
+// test run as root; on Windows held open with no sharing, as another program may hold it.
+class TUnreadableFile
+{
+public:
+    explicit TUnreadableFile(const QString &path);
+    ~TUnreadableFile();
+    TUnreadableFile(const TUnreadableFile &) = delete;
+    TUnreadableFile &operator=(const TUnreadableFile &) = delete;
+
+    bool Made() const { return fMade; }
+    // The message of a program that could not open it: the reason in full where the system tells
+    // it (the file is gone), else the message's start that names the file.
+    QString CannotOpenMessage() const;
+
+private:
+    QString fPath;
+    bool fMade = false;
+#ifdef Q_OS_WIN
+    void *fHandle = nullptr;
+#endif
+};
+
 // A settings store of the calling test's own, named as PELVARO_SETTINGS names one: on Windows a
 // registry key HKEY_CURRENT_USER\Software\Maltorvia\PelvaroTest\<random>, removed again with the
 // object (never the installation's key); elsewhere an INI file in a temporary folder.
@@ -72,8 +120,8 @@ private:
 #endif
 
 // The printer's end of a serial line whose other end the archiver opens by PortName(): a
-// pseudo-terminal on Linux, a COM pair (TComPair) on Windows. Failure() says why it could not be
-// made; the caller then fails or skips.
+// pseudo-terminal on Linux, a COM pair (TComPair) on Windows. Failure() says why it cannot carry
+// bytes (the caller then fails or skips); PortName() may still name a port to open on Windows.
 class TSerialLine
 {
 public:

@@ -378,7 +378,12 @@ TEST_F(MainFormTest, FirstStartWithoutAReportsFolderWelcomesAndPointsToTheSettin
     auto w = std::make_unique<TformMain>(CountingFactories(), Env(fresh));
     w->resize(900, 600);
     w->show();
+#ifdef Q_OS_WIN
+    // Windows keeps the archive beside the programs.
+    const QString folder = QDir::toNativeSeparators(fDir.path()) + QDir::separator();
+#else
     const QString folder = DataFolder() + QDir::separator();
+#endif
     const QLabel *welcome = w->findChild<QLabel *>(u"lbWelcome"_s);
     ASSERT_NE(welcome, nullptr);
     EXPECT_TRUE(welcome->isVisible());

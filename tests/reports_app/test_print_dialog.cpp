@@ -17,6 +17,9 @@ namespace {
 // Qt's print dialog as the program opens it from the preview's "Ustawienia".
 TEST(PrintDialog, ReadsInPolishWhereQtsOwnTranslationStopsShort)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows shows its own print dialog, in the system's language: Qt's widget dialog is the Linux one";
+#endif
     const QString name = QCoreApplication::applicationName();
     SetupProgram({u"Lumeno"_s, u"lumeno"_s, {}});
     QStringList texts;

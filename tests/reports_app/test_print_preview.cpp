@@ -13,6 +13,7 @@
 #include "reports/app/PrintPreview.h"
 #include "reports/app/PrintPreviewFrm.h"
 #include "reports/render/RenderReportPages.h"
+#include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -215,6 +216,8 @@ TEST_F(PrintPreviewTest, PrinterSettingsResetTheRangeOnlyTheFirstTimeAndRelayout
 
 TEST_F(PrintPreviewTest, ChosenPageRangeIsPrintedForThisAndLaterDocuments)
 {
+    if (!TestSupport::PdfToolsReachable())
+        GTEST_SKIP() << TestSupport::NoPdfTools;
     QTemporaryDir dir;
     fFrm.SetPrintDialogRunner([&](QPrinter &printer, int, int, QWidget *) {
         printer.setPrintRange(QPrinter::PageRange);

@@ -84,7 +84,7 @@ TEST_F(MediaCatalogueTest, GroupsMediaByPrinterAndShowsTheBlankThirdLetter)
     EXPECT_EQ(catalogue.At(abc.at(1)).MediumText, u"002"_s);
     const TCatalogMedium &blank = catalogue.At(catalogue.MediaOf(u"AB  12345678"_s).value(0));
     EXPECT_EQ(blank.Number, 1);
-    EXPECT_EQ(blank.Folder, fDir.filePath(u"AB _12345678.001"_s) + QDir::separator());
+    EXPECT_EQ(blank.Folder, QDir::toNativeSeparators(fDir.filePath(u"AB _12345678.001/"_s)));
     EXPECT_TRUE(catalogue.MediaOf(u"AB _12345678"_s).isEmpty());
 
     EXPECT_TRUE(TMediaCatalogue(fDir.filePath(u"missing"_s)).IsEmpty());

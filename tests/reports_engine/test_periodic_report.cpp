@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <QDir>
+
 #include "BuilderFixture.h"
 #include "Fixtures.h"
 #include "reports/engine/PeriodicReport.h"
@@ -156,7 +158,7 @@ TEST_F(PeriodicReportTest, BrokenFileStopsWithItsName)
         BuildPeriodicReport(Request(TPeriodicType::Dates));
         FAIL() << "no error";
     } catch (const TAppError &e) {
-        EXPECT_TRUE(e.Message().contains(fFiles[1])) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QDir::toNativeSeparators(fFiles[1]))) << e.Message().toStdString();
     }
 }
 

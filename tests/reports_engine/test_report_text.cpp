@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QStringConverter>
 #include <QTemporaryDir>
 
@@ -125,7 +126,7 @@ TEST(ReportText, MissingFileNamesIt)
         text.Load(u"/nonexistent/2024/03/15/0045.txt"_s);
         FAIL() << "no error";
     } catch (const TAppError &e) {
-        EXPECT_TRUE(e.Message().contains(u"/nonexistent/2024/03/15/0045.txt"_s));
+        EXPECT_TRUE(e.Message().contains(QDir::toNativeSeparators(u"/nonexistent/2024/03/15/0045.txt"_s)));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "reports/render/RenderReportPages.h"
 #include "reports/render/ReportFont.h"
 #include "shared/AppError.h"
+#include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -85,6 +86,9 @@ TEST(PdfCanvas, WritesA4PagesWithFootersAndTheLinesReadBack)
         EXPECT_FALSE(QFile::exists(file)) << "the file appears only when saved whole";
         canvas.Save();
     }
+    ASSERT_TRUE(TestSupport::ReadFile(file).startsWith("%PDF-"));
+    if (!TestSupport::PdfToolsReachable())
+        GTEST_SKIP() << TestSupport::NoPdfTools;
     const QString info = RunTool(u"pdfinfo"_s, {file});
     EXPECT_TRUE(info.contains(u"Pages:           2"_s)) << info.toStdString();
     EXPECT_TRUE(info.contains(u"pts (A4)"_s)) << info.toStdString();
@@ -109,7 +113,8 @@ TEST(PdfCanvas, UnwritableFileIsAnErrorNamingTheFile)
         RenderReportPages(canvas, {u"x"_s}, false);
         FAIL() << "no error";
     } catch (const std::exception &e) {
-        EXPECT_NE(std::string(e.what()).find("missing/sub/report.pdf"), std::string::npos) << e.what();
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QDir::toNativeSeparators(u"missing/sub/report.pdf"_s)))
+            << e.what();
     }
 }
 
@@ -131,6 +136,9 @@ TEST(PrintReportDocument, PrintsTheChosenPagesAndRefusesAPrinterWithNowhereToPri
     printer.setOutputFileName(dir.filePath(u"out.pdf"_s));
     printer.setDocName(u"Raport okresowy"_s);
     PrintReportDocument(printer, pages.Document(), 2, 3);
+    ASSERT_TRUE(TestSupport::ReadFile(dir.filePath(u"out.pdf"_s)).startsWith("%PDF-"));
+    if (!TestSupport::PdfToolsReachable())
+        GTEST_SKIP() << TestSupport::NoPdfTools;
     ExpectArchivalPdf(dir.filePath(u"out.pdf"_s), u"Raport okresowy"_s);
     const QStringList printed = PdfPages(dir.filePath(u"out.pdf"_s));
     ASSERT_EQ(printed.size(), 2);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -133,7 +134,7 @@ TEST_F(AllSalesTest, FolderWithoutLabelsIsRefusedAtTheStart)
     QDir().mkpath(empty);
     Next(*s, empty);
     ASSERT_EQ(fMessages.size(), 1);
-    EXPECT_EQ(fMessages.first().Text, u"Folder \"%1\" nie zawiera informacji o nośnikach."_s.arg(empty));
+    EXPECT_EQ(fMessages.first().Text, u"Folder \"%1\" nie zawiera informacji o nośnikach."_s.arg(QDir::toNativeSeparators(empty)));
     EXPECT_TRUE(Find<QGroupBox>(s.get(), u"RadioGroup1"_s)->isEnabled());
 }
 

@@ -10,6 +10,7 @@
 #include "reports/app/MediumSelector.h"
 #include "reports/app/MonthReport_frame.h"
 #include "reports/app/ReportTabs.h"
+#include "TestSupport.h"
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -24,16 +25,19 @@ namespace {
 class BadFilesTest : public ScreensFixture
 {
 protected:
-    static void MakeUnreadable(const QString &path)
+    void MakeUnreadable(const QString &path)
     {
-        ASSERT_TRUE(QFile::remove(path));
-        ASSERT_TRUE(QFile::link(path + u".zniknal"_s, path));
+        fUnreadable = std::make_unique<TestSupport::TUnreadableFile>(path);
+        ASSERT_TRUE(fUnreadable->Made()) << path.toStdString();
     }
 
-    static QString CannotOpen(const QString &path)
+    // The one message of a file that could not be opened, naming it (and why, where that is known).
+    void ExpectCannotOpen(const QString &text) const
     {
-        return u"Nie można otworzyć pliku %1: plik nie istnieje."_s.arg(QDir::toNativeSeparators(path));
+        EXPECT_TRUE(text.startsWith(fUnreadable->CannotOpenMessage())) << text.toStdString();
     }
+
+    std::unique_ptr<TestSupport::TUnreadableFile> fUnreadable;
 
     // Every entry of the archive with its size and time: what "nothing written" is checked on.
     QStringList ArchiveState() const
@@ -71,7 +75,7 @@ TEST_F(BadFilesTest, UnreadableReportFileStopsTheReportWithOneMessage)
 
     ASSERT_EQ(fMessages.size(), 1);
     EXPECT_EQ(fMessages.first().Kind, TMsgKind::Error);
-    EXPECT_EQ(fMessages.first().Text, CannotOpen(bad));
+    ExpectCannotOpen(fMessages.first().Text);
     EXPECT_TRUE(show->isEnabled());
     EXPECT_TRUE(screen->Selector()->isEnabled());
     if (screen->Tabs()->count() > 0) {
@@ -90,7 +94,7 @@ TEST_F(BadFilesTest, UnreadableLabelIsShownOnceAndTheMediumStaysUsable)
     auto screen = Open();
     ASSERT_EQ(fMessages.size(), 1);
     EXPECT_EQ(fMessages.first().Kind, TMsgKind::Error);
-    EXPECT_EQ(fMessages.first().Text, CannotOpen(medium.LabelFile));
+    ExpectCannotOpen(fMessages.first().Text);
     EXPECT_EQ(Find<QLabel>(screen.get(), u"lbRepCount"_s)->text(), QString::number(medium.ReportFiles.size()));
 
     Find<QPushButton>(screen.get(), u"BitBtn1"_s)->click();

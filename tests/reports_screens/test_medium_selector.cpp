@@ -131,7 +131,7 @@ TEST_F(MediumSelectorTest, RereadOfAnEmptyOrVanishedFolderShowsDashes)
             EXPECT_TRUE(fMessages.last().Text.contains(u"„Ustawieniach”"_s));
         } else {
             ASSERT_FALSE(fMessages.isEmpty());
-            EXPECT_TRUE(fMessages.last().Text.startsWith(u"Folder raportów "_s + vanished));
+            EXPECT_TRUE(fMessages.last().Text.startsWith(u"Folder raportów "_s + QDir::toNativeSeparators(vanished)));
         }
     }
 }

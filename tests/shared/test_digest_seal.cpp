@@ -87,8 +87,10 @@ TEST_F(DigestFileTest, UnreadableCopiesThrowOrGiveNothing)
     TestSupport::WriteFile(Path(u"big.txt"_s), QByteArray(100, 'x'));
     EXPECT_FALSE(Sha1OfStoredFile(Path(u"big.txt"_s), 99));
     EXPECT_TRUE(Sha1OfStoredFile(Path(u"big.txt"_s), 100));
+#ifndef Q_OS_WIN   // Windows has no FIFOs in the file system
     ASSERT_TRUE(TestSupport::MakeHostileShape(TestSupport::THostileShape::Pipe, Path(u"pipe.txt"_s), 0));
     EXPECT_FALSE(Sha1OfStoredFile(Path(u"pipe.txt"_s), MaxReportFileBytes));
+#endif
     ASSERT_TRUE(QDir().mkpath(Path(u"folder.txt"_s)));
     EXPECT_FALSE(Sha1OfStoredFile(Path(u"folder.txt"_s), MaxReportFileBytes));
 }
@@ -150,7 +152,11 @@ TEST_F(DigestFileTest, SealCheckTellsAChangeFromAForeignKey)
     WriteDigestFile(Path(u"foreign.skt"_s), KeyOf('k'), digest, foreign);
     TestSupport::WriteFile(Path(u"short.skt"_s), TestSupport::ReadFile(Path(u"own.skt"_s)).left(30));
     ASSERT_TRUE(QDir().mkpath(Path(u"folder.skt"_s)));
-    ASSERT_TRUE(TestSupport::MakeHostileShape(TestSupport::THostileShape::Pipe, Path(u"pipe.skt"_s), 0));
+    // Windows has no FIFOs: the pipe's case then finds nothing there and counts as missing.
+    const bool piped = TestSupport::MakeHostileShape(TestSupport::THostileShape::Pipe, Path(u"pipe.skt"_s), 0);
+#ifndef Q_OS_WIN
+    ASSERT_TRUE(piped);
+#endif
 
     struct TCase
     {
@@ -164,7 +170,7 @@ TEST_F(DigestFileTest, SealCheckTellsAChangeFromAForeignKey)
         {u"foreign.skt", digest, TSealCheck::Unopened},
         {u"short.skt", digest, TSealCheck::Unopened},
         {u"folder.skt", digest, TSealCheck::Unopened},
-        {u"pipe.skt", digest, TSealCheck::Unopened},
+        {u"pipe.skt", digest, piped ? TSealCheck::Unopened : TSealCheck::Missing},
         {u"missing.skt", digest, TSealCheck::Missing},
     };
     for (const TCase &c : cases) {

@@ -32,7 +32,7 @@ protected:
     }
     void Link(const QString &target, const QString &below)
     {
-        ASSERT_TRUE(QFile::link(target, fRoot + u'/' + below)) << below.toStdString();
+        PELVARO_LINK(target, fRoot + u'/' + below);
     }
     void ExpectOutsideUntouched() const
     {

@@ -309,6 +309,8 @@ TEST_F(DiskLabelFolder, EmptyPrinterIsTakenFromTheFirstLabel)
 
 TEST_F(DiskLabelFolder, ABadLabelThrowsAndKeepsThoseLoadedBefore)
 {
+    // Windows names files without regard to case: the bad label must not land in the foreign one.
+    ASSERT_TRUE(QFile::remove(fDir.filePath(u"ETYKIETA_003.TXT"_s)));
     WriteLabel(u"etykieta_003.txt"_s, FirstLines(5));
     TDiskLabelList labels;
     QString cashRegister = u"ABC 12345678"_s;

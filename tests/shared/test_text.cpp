@@ -5,6 +5,7 @@
 #define PELVARO_HAS_ICONV 1
 #endif
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "shared/AppError.h"
@@ -155,7 +156,7 @@ TEST(TextFile, UnreadablePathThrowsAPolishErrorNamingIt)
             ReadTextFile(path, MaxLabelFileBytes);
             ADD_FAILURE() << "no error for " << path.toStdString();
         } catch (const TAppError &e) {
-            EXPECT_EQ(e.Message(), u"Nie można otworzyć pliku %1: %2."_s.arg(path, reason));
+            EXPECT_EQ(e.Message(), u"Nie można otworzyć pliku %1: %2."_s.arg(QDir::toNativeSeparators(path), reason));
         }
     }
 }

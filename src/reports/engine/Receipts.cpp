@@ -255,7 +255,9 @@ void ReadHeaderOf(const TReportText &lines, qsizetype &index, TParagon &header, 
         if (to != from)
             to = from.toString();
     };
-    thread_local QString scratch;
+    // Not one per thread: mingw-w64 frees thread_local storage before it runs the destructors, which
+    // corrupted the heap of the Windows build when the search's workers ended.
+    QString scratch;
     const qsizetype s = index;
     if (details)
         assign(header.Data, Columns(lines.LineView(s, scratch), DateColumns));
