@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <utility>
 
 #include <QVarLengthArray>
@@ -83,25 +84,30 @@ private:
 QDate PeriodDate(const QString &period, qsizetype column)
 {
     // Every file of a search reads the same two dates, and reading a date text is slow: the
-    // last few answers are kept, on each thread.
+    // last few answers are kept, on each thread. Plain data only: mingw-w64 frees a thread's
+    // storage before it runs the destructors of its thread_local objects.
     struct TKnown
     {
-        QString Period;
-        qsizetype Column = 0;
+        std::array<char16_t, DateChars> Text{};
+        qsizetype Length = -1;
         QDate Date;
     };
+    static_assert(std::is_trivially_destructible_v<TKnown>);
     constexpr size_t KnownDates = 4;
     thread_local std::array<TKnown, KnownDates> known;
     thread_local size_t next = 0;
+    const QStringView text = QStringView(period).mid(column - 1, DateChars);
     for (const TKnown &k : known) {
-        if (k.Column == column && k.Period == period)
+        if (k.Length == text.size() && QStringView(k.Text.data(), k.Length) == text)
             return k.Date;
     }
-    const QString text = period.mid(column - 1, DateChars);
     const QDate date = ReadDateText(text);
     if (!date.isValid())
         throw TAppError(u"Nieprawidłowa data okresu wyszukiwania „%1”."_s.arg(text));
-    known[next] = TKnown{period, column, date};
+    TKnown &k = known[next];
+    std::copy(text.utf16(), text.utf16() + text.size(), k.Text.begin());
+    k.Length = text.size();
+    k.Date = date;
     next = (next + 1) % KnownDates;
     return date;
 }
