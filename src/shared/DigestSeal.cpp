@@ -103,9 +103,9 @@ TDigestFile OpenDigest(const QByteArray &bytes, const TBlowfish_cipher &cipher)
 std::optional<TSha1> Sha1OfOpenFile(QFile &file, const std::atomic_bool *stop)
 {
     TSha1Hash hash;
-    // A buffer of each call's own: verify hashes copies on several threads at once. (Not one per
-    // thread: mingw-w64 runs the destructors of thread_local objects after their thread's storage is
-    // gone, which corrupted the heap of the Windows build when the workers ended.)
+    // A buffer of each call's own: verify hashes copies on several threads at once. Not one per
+    // thread: thread_local objects with destructors corrupted the heap of the mingw-w64 build as
+    // the worker threads ended.
     QByteArray chunk(HashChunk, Qt::Uninitialized);
     for (;;) {
         if (stop && stop->load(std::memory_order_relaxed))

@@ -106,17 +106,25 @@ TEST_F(FirstStartTest, AsksForTheInstallationSettingsStoresThemPrivatelyAndStart
 
     EXPECT_FALSE(form.FirstStartCancelled());
     EXPECT_TRUE(log.Entries.isEmpty());
-    EXPECT_EQ(proposed, DataFolder()) << "the user's data folder, not the program's";
+#ifdef Q_OS_WIN
+    // Windows keeps the archive beside the programs.
+    const QString folder = QDir::toNativeSeparators(Env().ExecutableDir) + QDir::separator();
+#else
+    const QString folder = DataFolder();
+#endif
+    EXPECT_EQ(proposed, folder) << "the user's data folder on Linux, the program's on Windows";
     EXPECT_TRUE(hidden) << "the key is typed as dots";
     EXPECT_TRUE(shownWhenAsked) << "Pokaż shows it";
-    EXPECT_TRUE(QFileInfo(DataFolder()).isDir()) << "made when first needed";
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << "made when first needed";
     EXPECT_EQ(fSettings.Stored(u"Options/Frame key"_s).toString(), Key);
-    EXPECT_EQ(fSettings.Stored(u"Directories/Archives"_s).toString(), DataFolder());
+    EXPECT_EQ(fSettings.Stored(u"Directories/Archives"_s).toString(), folder);
+#ifndef Q_OS_WIN   // Windows keeps the key in the registry, under the key's own access rights
     constexpr QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                         | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
                                         | QFile::ExeOther;
     EXPECT_EQ(QFileInfo(fSettings.Path(u"settings.ini"_s)).permissions() & mode, QFile::ReadOwner | QFile::WriteOwner)
         << "mode 0600: the key is its owner's alone";
+#endif
     EXPECT_EQ(form.Params()->FrameKey(), Key.toLatin1());
     ASSERT_NE(form.Archiver(), nullptr);
     EXPECT_TRUE(form.Archiver()->IsPortOpen());

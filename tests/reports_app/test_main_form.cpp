@@ -404,7 +404,9 @@ TEST_F(MainFormTest, FirstStartWithoutAReportsFolderWelcomesAndPointsToTheSettin
     EXPECT_FALSE(waitShownMeanwhile) << "the wait window gives way to the note";
     ASSERT_NE(w->CurrentScreen(), nullptr) << "the screens open on an empty archive";
     EXPECT_FALSE(welcome->isVisible());
+#ifndef Q_OS_WIN   // the program's own folder, on Windows, exists already
     EXPECT_FALSE(QFileInfo::exists(folder)) << "the reports program makes no folder";
+#endif
 
     w->CurrentScreen()->CloseScreen();
     EXPECT_TRUE(welcome->isVisible());

@@ -255,8 +255,8 @@ void ReadHeaderOf(const TReportText &lines, qsizetype &index, TParagon &header, 
         if (to != from)
             to = from.toString();
     };
-    // Not one per thread: mingw-w64 frees thread_local storage before it runs the destructors, which
-    // corrupted the heap of the Windows build when the search's workers ended.
+    // Each call's own: thread_local objects with destructors corrupted the heap of the mingw-w64
+    // build as the search's worker threads ended.
     QString scratch;
     const qsizetype s = index;
     if (details)
