@@ -102,18 +102,19 @@ qsizetype FindEndBackward(const TReportText &lines, qsizetype from)
     return -1;
 }
 
-void ReadHeaderOf(const TReportText &lines, qsizetype &index, TParagon &header, bool details);
+void ReadHeaderOf(const TReportText &lines, qsizetype &index, TParagon &header, bool details, QString &scratch);
 
 // Hands the lines of each receipt whose number text is a key of target to add(first, last, value).
 template <typename Value, typename Add>
 void WalkWantedReceipts(const TReportText &lines, QHash<QString, Value> &target, const Add &add)
 {
     TParagon header;
+    QString scratch;
     for (qsizetype i = 0; i < lines.Count(); ++i) {
         if (lines.Marker(i) != TMarker::Start)
             continue;
         const qsizetype s = i;
-        ReadHeaderOf(lines, i, header, false);
+        ReadHeaderOf(lines, i, header, false, scratch);
         const auto wanted = header.Paragon ? target.find(header.Numer) : target.end();
         if (wanted == target.end())
             continue;
@@ -242,22 +243,25 @@ QString NormalizePrinterName(const QString &text)
 
 void ReadPrintoutHeader(const TReportText &lines, qsizetype &index, TParagon &header)
 {
-    ReadHeaderOf(lines, index, header, true);
+    QString scratch;
+    ReadHeaderOf(lines, index, header, true, scratch);
+}
+
+void ReadPrintoutHeader(const TReportText &lines, qsizetype &index, TParagon &header, QString &scratch)
+{
+    ReadHeaderOf(lines, index, header, true, scratch);
 }
 
 namespace {
 
 // ReadPrintoutHeader; without details only Paragon and Numer are read.
-void ReadHeaderOf(const TReportText &lines, qsizetype &index, TParagon &header, bool details)
+void ReadHeaderOf(const TReportText &lines, qsizetype &index, TParagon &header, bool details, QString &scratch)
 {
     // A search reads every printout of a medium: reuse the record's strings where possible.
     const auto assign = [](QString &to, QStringView from) {
         if (to != from)
             to = from.toString();
     };
-    // Each call's own: thread_local objects with destructors corrupted the heap of the mingw-w64
-    // build as the search's worker threads ended.
-    QString scratch;
     const qsizetype s = index;
     if (details)
         assign(header.Data, Columns(lines.LineView(s, scratch), DateColumns));

@@ -20,6 +20,10 @@ char16_t PrinterNameChar(char16_t ch);
 // when there is none). Numer and Godzina change only on a number line, so a reused record keeps
 // the previous printout's values when this one has none.
 void ReadPrintoutHeader(const TReportText &lines, qsizetype &index, TParagon &header);
+// The same with the caller's buffer for decoding lines, for a walk over many printouts (one per
+// thread: thread_local objects with destructors corrupted the heap of the mingw-w64 build as the
+// search's worker threads ended).
+void ReadPrintoutHeader(const TReportText &lines, qsizetype &index, TParagon &header, QString &scratch);
 
 // Reads the sale line at index: name, unit price and PTU letter.
 void ParseSaleLine(const TReportText &lines, qsizetype index, TPozParagonu &item);

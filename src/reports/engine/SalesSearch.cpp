@@ -218,7 +218,7 @@ struct TScan
             if (Lines.Marker(i) != TMarker::Start)
                 continue;
             const qsizetype s = i;
-            ReadPrintoutHeader(Lines, i, header);
+            ReadPrintoutHeader(Lines, i, header, scratch);
             if (!header.Paragon)
                 continue;
             for (qsizetype j = s; j <= i; ++j) {
