@@ -34,8 +34,9 @@ protected:
     }
     void TearDown() override
     {
-        if (!IsSkipped())
+        if (!IsSkipped()) {
             EXPECT_EQ(Snapshot(), fBefore) << "a file outside the archive changed";
+        }
         TLinkFixture::TearDown();
     }
     // Every file and folder below the outside folder, with the files' bytes.

@@ -19,13 +19,13 @@ namespace {
 
 constexpr int ByteValues = 256;
 
+#ifdef PELVARO_HAS_ICONV
 // The code page's undefined bytes: kept as the control character of the same value.
 bool IsUndefinedInCp1250(int b)
 {
     return b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98;
 }
 
-#ifdef PELVARO_HAS_ICONV
 // glibc's own conversion of one byte, as the reference the table must agree with.
 QString IconvCp1250(unsigned char byte)
 {
