@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "BuilderFixture.h"
 #include "reports/engine/SearchRun.h"
 
@@ -66,7 +68,7 @@ TEST_F(SearchRunTest, ReceiptListShowsItsFirstReceipt)
     TSearchOutput out;
     RunSalesSearch(r, out);
     ASSERT_EQ(out.Receipts.size(), 3);
-    EXPECT_EQ(out.Receipts.first(), u"00013 /0044|"_s + fFiles[0]);
+    EXPECT_EQ(out.Receipts.first(), u"00013 /0044|"_s + QDir::toNativeSeparators(fFiles[0]));
     QStringList expected = out.Title;
     expected << QString();
     expected += Bx::DayLines(44, u"14-03-2024"_s, u"PLN"_s).mid(2 + 5 + 4, 5);

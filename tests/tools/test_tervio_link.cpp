@@ -103,10 +103,11 @@ TEST_P(WrongAnswer, StopsTheSessionWithCommandExpectedAndReceivedBytes)
     const TWrongAnswerCase &c = GetParam();
     const TFrameCodec codec(Key);
     QByteArray last;
+    QByteArray wrong;   // as sent: an answer holding the time is made once
     TScriptedPort port([&](const QByteArray &frame) -> QByteArray {
         const quint16 command = ReadU16(frame, 1);
         if (command == c.command)
-            last = c.answer(codec);
+            last = wrong = c.answer(codec);
         else if (command == CmdPcTime)
             last = PcTimeAnswer(codec);
         else if (command != CmdRepeat)
@@ -118,7 +119,7 @@ TEST_P(WrongAnswer, StopsTheSessionWithCommandExpectedAndReceivedBytes)
         FAIL() << "the session went on";
     } catch (const TProtocolMismatch &e) {
         EXPECT_EQ(e.Command(), c.command);
-        EXPECT_EQ(e.Received(), c.answer(codec));
+        EXPECT_EQ(e.Received(), wrong);
         if (!c.expected.isEmpty()) {
             EXPECT_EQ(e.Expected(), c.expected);
         }

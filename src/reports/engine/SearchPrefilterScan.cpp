@@ -4,7 +4,10 @@
 
 #include "reports/engine/LineScan.h"
 
-#if defined(PELVARO_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// The 32-byte scan is GCC's: it inlines the wider vectors into the one function compiled for AVX2,
+// where clang refuses to pass them through the template that is not (the sanitizer and analysis
+// builds then take the 16-byte scan, with the same results).
+#if defined(PELVARO_SSE2) && defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
 #define PELVARO_AVX2 1
 #define PELVARO_AVX2_FN __attribute__((target("avx2")))
