@@ -69,7 +69,7 @@ TEST(LineScan, FindsWhatAByteByByteWalkFinds)
 TEST(LineScan, SplitLinesExpandAndCarryMarkersAsGivenText)
 {
     QStringList lines;
-    for (int tab = 0; tab < 46; ++tab) {
+    for (int tab = 0; tab < 44; ++tab) {
         QString line = QString(42, u'a') + u"\t "_s;   // MarkEnd unless a TAB before it moves it
         line[tab] = u'\t';
         lines << line << u"krótka"_s << QString() << QString(tab, u'b') + u"\t"_s;

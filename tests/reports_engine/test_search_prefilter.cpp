@@ -110,7 +110,7 @@ const TCopyCase Copies[] = {
          return Stored(l + Day());
      }},
     {"match_in_the_last_bytes",
-     [] {
+     []() -> QByteArray {
          QByteArray bytes = Stored(Ordinary() + Day() + Receipt(u"00028"_s, {Bread, Coffee}, false));
          bytes.chop(2);
          return bytes + "\r\nKawa 1,5L 1*1,00                   1,00 B ";
