@@ -141,19 +141,27 @@ const std::array<TUtf8Char, ByteValues> &Cp1250Utf8()
     return table;
 }
 
+// Makes room at the end of out for a line of chars characters in UTF-8 and its line feed (trimmed
+// by the caller), growing the buffer geometrically; gives where the line goes.
+char *RoomForUtf8Line(QByteArray &out, qsizetype chars)
+{
+    constexpr qsizetype MostBytesPerChar = 3;
+    const qsizetype before = out.size();
+    const qsizetype most = before + MostBytesPerChar * chars + 1;
+    if (out.capacity() < most)
+        out.reserve(std::max(2 * out.capacity(), most));
+    out.resize(most);
+    return out.data() + before;
+}
+
 // Appends text and a line feed as UTF-8 without a string of its own (a receipt list of a whole
 // medium is millions of lines); text with surrogates is left to QStringView::toUtf8.
 void AppendUtf8Line(QStringView text, QByteArray &out)
 {
     constexpr char16_t OneByte = 0x80, TwoBytes = 0x800;
     constexpr unsigned LowSix = 0x3F, Follow = 0x80, LeadTwo = 0xC0, LeadThree = 0xE0;
-    constexpr qsizetype MostBytesPerChar = 3;
     const qsizetype before = out.size();
-    const qsizetype most = before + MostBytesPerChar * text.size() + 1;
-    if (out.capacity() < most)
-        out.reserve(std::max(2 * out.capacity(), most));
-    out.resize(most);
-    char *p = out.data() + before;
+    char *p = RoomForUtf8Line(out, text.size());
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         if (c < OneByte) {
@@ -180,14 +188,8 @@ void AppendUtf8Line(QStringView text, QByteArray &out)
 // bytes.
 void AppendStoredLineUtf8(QByteArrayView line, QByteArray &out)
 {
-    constexpr qsizetype MostBytesPerChar = 3;
     const auto &utf8 = Cp1250Utf8();
-    const qsizetype before = out.size();
-    const qsizetype most = before + MostBytesPerChar * line.size() + 1;
-    if (out.capacity() < most)
-        out.reserve(std::max(2 * out.capacity(), most));
-    out.resize(most);
-    char *p = out.data() + before;
+    char *p = RoomForUtf8Line(out, line.size());
     const char *in = line.data();
     const char *const end = in + line.size();
     const auto convert = [&](const char *upTo) {
