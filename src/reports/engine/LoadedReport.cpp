@@ -1,5 +1,7 @@
 #include "reports/engine/LoadedReport.h"
 
+#include <algorithm>
+
 #include "reports/engine/ReportFormat.h"
 
 namespace {
@@ -10,16 +12,15 @@ constexpr qsizetype CopyFrom = 10;   // a full report copies from B+10
 
 QStringList CopiedBlockLines(const TReportText &text, qsizetype b)
 {
+    qsizetype end = b + CopyFrom;
+    while (end < text.Count() && !text.StartsWith(end, u'#'))
+        ++end;
+    end = std::min(end + 2, text.Count());
     QStringList lines;
-    qsizetype k = b + CopyFrom;
-    for (; k < text.Count() && !text.StartsWith(k, u'#'); ++k)
-        lines.append(text.Line(k).left(PrintWidth));
-    if (k < text.Count()) {
-        lines.append(text.Line(k).left(PrintWidth));
-        ++k;
-        if (k < text.Count())
-            lines.append(text.Line(k).left(PrintWidth));
-    }
+    lines.reserve(std::max<qsizetype>(end - b - CopyFrom, 0));
+    QString scratch;
+    for (qsizetype k = b + CopyFrom; k < end; ++k)
+        lines.append(text.LineView(k, scratch).left(PrintWidth).toString());
     if (!lines.isEmpty())
         lines.last() += MarkBlock;
     return lines;
