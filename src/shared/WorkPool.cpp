@@ -11,10 +11,9 @@ int ReportWorkerCount()
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
-int WorkRunLength(int count, int workers)
+int WorkRunLength(int count, int workers, int longestRun)
 {
-    // Sixteen runs per thread at least, and eight items at most in one.
+    // Sixteen runs per thread at least.
     constexpr int RunsPerWorker = 16;
-    constexpr int LongestRun = 8;
-    return std::clamp(count / (std::max(workers, 1) * RunsPerWorker), 1, LongestRun);
+    return std::clamp(count / (std::max(workers, 1) * RunsPerWorker), 1, std::max(longestRun, 1));
 }

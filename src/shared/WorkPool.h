@@ -22,9 +22,11 @@ int ReportWorkerCount();
 // exception of work(i) is thrown from here when item i's turn comes, after the items before it
 // were taken; one of proceed or take passes through at once. Either way the threads have ended
 // when this returns.
+// Items are handed to the threads in runs of up to longestRun consecutive ones (see
+// WorkRunLength); items that each hold much memory until taken (whole copies) ask for runs of one.
 template <typename R>
 bool RunInOrder(int count, const std::function<bool(int)> &proceed, const std::function<R(int)> &work,
-                const std::function<void(int, R &)> &take);
+                const std::function<void(int, R &)> &take, int longestRun = 8);
 
 // Items are handed out in runs of a few consecutive ones, so that a thread wakes and waits once
 // per run instead of once per item (a medium's report is thousands of small items).
@@ -155,13 +157,13 @@ private:
     std::atomic<bool> fStopping = false;
 };
 
-// Items per run: a few, so that a stop still lands within a few items, and never so many that
-// a short list keeps a thread without work.
-int WorkRunLength(int count, int workers);
+// Items per run: up to longestRun, so that a stop still lands within a few items, and never so
+// many that a short list keeps a thread without work.
+int WorkRunLength(int count, int workers, int longestRun);
 
 template <typename R>
 bool RunInOrder(int count, const std::function<bool(int)> &proceed, const std::function<R(int)> &work,
-                const std::function<void(int, R &)> &take)
+                const std::function<void(int, R &)> &take, int longestRun)
 {
     const int workers = ReportWorkerCount();
     if (workers <= 1 || count <= 1) {
@@ -174,7 +176,7 @@ bool RunInOrder(int count, const std::function<bool(int)> &proceed, const std::f
         return true;
     }
     const int threads = std::min(workers, count);
-    TOrderedWork<R> pool(count, work, threads, WorkRunLength(count, threads));
+    TOrderedWork<R> pool(count, work, threads, WorkRunLength(count, threads, longestRun));
     for (int i = 0; i < count; ++i) {
         if (!proceed(i)) {
             pool.Stop();

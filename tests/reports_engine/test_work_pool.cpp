@@ -75,7 +75,7 @@ TEST_P(WorkPoolTest, StopEndsBeforeTheNextItemAndBeforeItsError)
     EXPECT_FALSE(all);
     EXPECT_EQ(taken.size(), 10U);
     // Only a few runs ahead are ever started.
-    EXPECT_LE(started.load(), 10 + 3 * GetParam() * WorkRunLength(1000, GetParam()));
+    EXPECT_LE(started.load(), 10 + 3 * GetParam() * WorkRunLength(1000, GetParam(), 8));
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, WorkPoolTest, ::testing::Values(1, 2, 4));
