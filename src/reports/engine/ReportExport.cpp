@@ -131,6 +131,7 @@ TExportResult BuildReportExport(const QList<TExportPrinter> &printers, const TPr
                 items.append({p, &m, path});
         }
     }
+    result.Rows.reserve(total);
     std::optional<TPrinterSums> sums;
     qsizetype printer = -1;
     const std::function<bool(int)> proceed = [&](int i) {
