@@ -122,15 +122,19 @@ void WalkReportFiles(const QString &diskFolder, const TDateBounds *bounds, const
         });
 }
 
-bool LessWithoutCase(const QString &a, const QString &b)
+bool LessWithoutCase(QStringView a, QStringView b)
 {
     const int c = a.compare(b, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : a < b;
 }
 
-void SortWithoutCase(QStringList &list)
+// Sorts texts that all begin with the same `common` characters (the paths of one medium) by what
+// follows them, which orders them as the whole texts would, without comparing the common part.
+void SortWithoutCase(QStringList &list, qsizetype common = 0)
 {
-    std::sort(list.begin(), list.end(), LessWithoutCase);
+    std::sort(list.begin(), list.end(), [common](const QString &a, const QString &b) {
+        return LessWithoutCase(QStringView(a).sliced(common), QStringView(b).sliced(common));
+    });
 }
 
 QStringView FileNameOf(const QString &path)
@@ -158,7 +162,8 @@ void ListDirectory(const QString &folder, const QString &mask, const QString &pa
             pump();
     }
     // File systems enumerate in different orders; give every platform the order NTFS gives.
-    std::sort(names.begin() + firstNew, names.end(), LessWithoutCase);
+    std::sort(names.begin() + firstNew, names.end(),
+              [](const QString &a, const QString &b) { return LessWithoutCase(a, b); });
 }
 
 void FindReportFiles(const QString &diskFolder, QStringList &files, QDate dateFrom, QDate dateTo,
@@ -170,7 +175,7 @@ void FindReportFiles(const QString &diskFolder, QStringList &files, QDate dateFr
     const TDateBounds bounds = MakeBounds(dateFrom, dateTo);
     WalkReportFiles(diskFolder, &bounds, pump,
                     [&files](const TReportFile &file) { files.append(file.Path); });
-    SortWithoutCase(files);
+    SortWithoutCase(files, EnsureTrailingChar(diskFolder, QDir::separator()).size());
 
     // Of several copies of one file name the last in sorted order (the latest date) stays.
     QSet<QString> seen;
