@@ -190,11 +190,12 @@ void TCliContext::Flush()
 {
     if (fBuffer.isEmpty())
         return;
-    const QByteArray bytes = std::exchange(fBuffer, {});
     // A file on a C stream keeps what it is given in the stream's buffer; only its flush tells
     // whether the bytes got out.
     auto *file = qobject_cast<QFileDevice *>(&fOut);
-    if (fOut.write(bytes) != bytes.size() || (file != nullptr && !file->flush()))
+    const bool written = fOut.write(fBuffer) == fBuffer.size() && (file == nullptr || file->flush());
+    fBuffer.resize(0);   // keeps its room for the next lines
+    if (!written)
         throw TAppError(u"Nie można zapisać wyniku na standardowym wyjściu."_s);
 }
 
