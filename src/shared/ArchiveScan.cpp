@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QRegularExpression>
 #include <QSet>
 
 #include "shared/ArchiveLayout.h"
+#include "shared/FolderEntries.h"
 #include "shared/ProjectUtils.h"
+#include "shared/WorkPool.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -46,10 +47,9 @@ bool Between(const QString &text, const QString &low, const QString &high)
 QStringList SubFolders(const QString &folder)
 {
     QStringList names;
-    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-        it.next();
-        names.append(it.fileName());
+    for (TFolderEntry &e : ReadFolderEntries(folder)) {
+        if (e.IsFolder)
+            names.append(std::move(e.Name));
     }
     return names;
 }
@@ -61,14 +61,42 @@ struct TReportFile
     QDate Date;
 };
 
+// A month folder the walk enters, with the joined YYYYMM text its day folders extend.
+struct TMonthFolder
+{
+    QString Path;
+    QString YearMonth;
+};
+
+// The valid report files of the valid day folders of one month folder that lie within bounds.
+std::vector<TReportFile> MonthReportFiles(const TMonthFolder &month, const TDateBounds *bounds)
+{
+    const QChar sep = QDir::separator();
+    std::vector<TReportFile> files;
+    for (const QString &day : SubFolders(month.Path)) {
+        const QString joined = month.YearMonth + day;
+        const std::optional<QDate> date = DayFolderDate(joined);
+        if (!date || (bounds && !Between(joined, bounds->DayFrom, bounds->DayTo)))
+            continue;
+        const QString dayPath = month.Path + day + sep;
+        for (TFolderEntry &file : ReadFolderEntries(dayPath)) {
+            if (!file.IsFolder && ValidateArchiveName(file.Name, TArchiveNameKind::ReportFile))
+                files.push_back(TReportFile{dayPath + file.Name, std::move(file.Name), *date});
+        }
+    }
+    return files;
+}
+
 // Calls onFile for every valid report file of the valid date folders of diskFolder that lie
-// within bounds (all of them without bounds).
+// within bounds (all of them without bounds), month by month. A medium holds thousands of day
+// folders, so the months are listed on several threads; onFile and the pump run on the caller's.
 template <typename OnFile>
 void WalkReportFiles(const QString &diskFolder, const TDateBounds *bounds, const TScanPump &pump,
                      OnFile onFile)
 {
     const QChar sep = QDir::separator();
     const QString disk = EnsureTrailingChar(diskFolder, sep);
+    std::vector<TMonthFolder> months;
     for (const QString &year : SubFolders(disk)) {
         if (!ValidateArchiveName(year, TArchiveNameKind::YearFolder)
             || (bounds && !Between(year, bounds->YearFrom, bounds->YearTo)))
@@ -76,28 +104,22 @@ void WalkReportFiles(const QString &diskFolder, const TDateBounds *bounds, const
         const QString yearPath = disk + year + sep;
         for (const QString &month : SubFolders(yearPath)) {
             const QString yearMonth = year + month;
-            if (!ValidateArchiveName(month, TArchiveNameKind::MonthFolder)
-                || (bounds && !Between(yearMonth, bounds->MonthFrom, bounds->MonthTo)))
-                continue;
-            const QString monthPath = yearPath + month + sep;
-            for (const QString &day : SubFolders(monthPath)) {
-                const QString joined = yearMonth + day;
-                const std::optional<QDate> date = DayFolderDate(joined);
-                if (!date || (bounds && !Between(joined, bounds->DayFrom, bounds->DayTo)))
-                    continue;
-                const QString dayPath = monthPath + day + sep;
-                QDirIterator files(dayPath, QDir::Files | QDir::Hidden | QDir::System);
-                while (files.hasNext()) {
-                    files.next();
-                    const QString name = files.fileName();
-                    if (ValidateArchiveName(name, TArchiveNameKind::ReportFile))
-                        onFile(TReportFile{dayPath + name, name, *date});
-                    if (pump)
-                        pump();
-                }
-            }
+            if (ValidateArchiveName(month, TArchiveNameKind::MonthFolder)
+                && !(bounds && !Between(yearMonth, bounds->MonthFrom, bounds->MonthTo)))
+                months.push_back(TMonthFolder{yearPath + month + sep, yearMonth});
         }
     }
+    using TFiles = std::vector<TReportFile>;
+    RunInOrder<TFiles>(
+        static_cast<int>(months.size()), [](int) { return true; },
+        [&](int i) { return MonthReportFiles(months[static_cast<size_t>(i)], bounds); },
+        [&](int, TFiles &files) {
+            for (const TReportFile &file : files) {
+                onFile(file);
+                if (pump)
+                    pump();
+            }
+        });
 }
 
 bool LessWithoutCase(const QString &a, const QString &b)
@@ -127,25 +149,11 @@ void ListDirectory(const QString &folder, const QString &mask, const QString &pa
         names.clear();
     if (!re.isValid())
         return;
-    QDir::Filters filters = QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
-    switch (kind) {
-    case TEntryKind::Any:
-        filters |= QDir::AllEntries;
-        break;
-    case TEntryKind::Folders:
-        filters |= QDir::Dirs;
-        break;
-    case TEntryKind::Files:
-        filters |= QDir::Files;
-        break;
-    }
     const qsizetype firstNew = names.size();
-    QDirIterator it(EnsureTrailingChar(folder, QDir::separator()), filters);
-    while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
-        if (!name.startsWith(u'.') && MatchesMask(name, mask) && re.match(name).hasMatch())
-            names.append(name);
+    for (const TFolderEntry &e : ReadFolderEntries(EnsureTrailingChar(folder, QDir::separator()))) {
+        const bool wanted = kind == TEntryKind::Any || (kind == TEntryKind::Folders) == e.IsFolder;
+        if (wanted && !e.Name.startsWith(u'.') && MatchesMask(e.Name, mask) && re.match(e.Name).hasMatch())
+            names.append(e.Name);
         if (pump)
             pump();
     }

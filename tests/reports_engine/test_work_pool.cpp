@@ -7,7 +7,7 @@
 
 #include <QByteArray>
 
-#include "reports/engine/WorkPool.h"
+#include "shared/WorkPool.h"
 
 namespace {
 

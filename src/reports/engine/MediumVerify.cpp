@@ -10,7 +10,7 @@
 #include <QFileInfo>
 
 #include "reports/engine/ReportFormat.h"
-#include "reports/engine/WorkPool.h"
+#include "shared/WorkPool.h"
 #include "shared/AppError.h"
 #include "shared/ArchiveLayout.h"
 #include "shared/ArchiveScan.h"

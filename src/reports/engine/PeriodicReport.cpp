@@ -4,7 +4,7 @@
 #include "reports/engine/LoadedReport.h"
 #include "reports/engine/PeriodAssembly.h"
 #include "reports/engine/ReportFormat.h"
-#include "reports/engine/WorkPool.h"
+#include "shared/WorkPool.h"
 #include "shared/Clock.h"
 #include "shared/TDiskLabel_class.h"
 

@@ -12,7 +12,7 @@
 #include "reports/engine/PeriodAssembly.h"
 #include "reports/engine/PeriodicReportMedia.h"
 #include "reports/engine/ReportText.h"
-#include "reports/engine/WorkPool.h"
+#include "shared/WorkPool.h"
 #include "shared/AppError.h"
 #include "shared/ArchiveLayout.h"
 #include "shared/ProjectUtils.h"

@@ -10,6 +10,7 @@
 #include "reports/engine/LineScan.h"
 #include "shared/AppError.h"
 #include "shared/CodePage.h"
+#include "shared/StoredFile.h"
 #include "shared/TextReader.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -219,11 +220,10 @@ void TReportText::Load(const QString &path)
 void TReportText::LoadTail(const QString &path)
 {
     Reset(path);
-    QFile file(path);
-    OpenStoredFile(file, MaxReportFileBytes);
-    const qint64 size = file.size();
+    TStoredFile file(path, MaxReportFileBytes);
+    const qint64 size = file.Size();
     char probe[BomProbeBytes] = {};
-    const qint64 probed = size > TailBlockBytes ? file.read(probe, BomProbeBytes) : 0;
+    const qint64 probed = size > TailBlockBytes ? file.ReadAt(0, probe, BomProbeBytes) : 0;
     if (probed > 0 && DetectTextEncoding(QByteArrayView(probe, probed)) == TTextEncoding::Cp1250) {
         for (qint64 block = TailBlockBytes; block < size; block *= 2) {
             const qint64 from = size - block;
@@ -234,8 +234,6 @@ void TReportText::LoadTail(const QString &path)
         }
         fSpans.clear();
     }
-    if (!file.seek(0))
-        throw TAppError(u"Nie można odczytać pliku %1: %2."_s.arg(QDir::toNativeSeparators(path), FileErrorReason(file)));
     ReadWhole(file);
     SplitWhole();
 }
@@ -243,8 +241,7 @@ void TReportText::LoadTail(const QString &path)
 void TReportText::LoadBytes(const QString &path)
 {
     Reset(path);
-    QFile file(path);
-    OpenStoredFile(file, MaxReportFileBytes);
+    TStoredFile file(path, MaxReportFileBytes);
     ReadWhole(file);
 }
 
@@ -285,6 +282,7 @@ bool TReportText::SplitTailAfter(qsizetype at, qint64 bufferOffset)
     if (first < 0)
         return false;
     fSpans.clear();
+    fSpans.reserve(static_cast<size_t>((fBytes.size() - at - first) / ExpectedLineBytes + 1));
     SplitBytes(fBytes.constData(), at + first, fBytes.size(), fSpans);
     Classify();
     if (!HoldsDailyReport())
@@ -294,19 +292,10 @@ bool TReportText::SplitTailAfter(qsizetype at, qint64 bufferOffset)
     return true;
 }
 
-bool TReportText::ReadRange(QFile &file, qint64 from, qint64 size)
+bool TReportText::ReadRange(TStoredFile &file, qint64 from, qint64 size)
 {
     fBytes.resize(size - from);
-    if (!file.seek(from))
-        return false;
-    qint64 got = 0;
-    while (got < fBytes.size()) {
-        const qint64 n = file.read(fBytes.data() + got, fBytes.size() - got);
-        if (n <= 0)
-            return false;
-        got += n;
-    }
-    return true;
+    return file.ReadAt(from, fBytes.data(), fBytes.size()) == fBytes.size();
 }
 
 bool TReportText::HoldsDailyReport() const
@@ -314,22 +303,11 @@ bool TReportText::HoldsDailyReport() const
     return std::any_of(fSpans.crbegin(), fSpans.crend(), [](const TSpan &s) { return s.Marker == TMarker::DailyReport; });
 }
 
-void TReportText::ReadWhole(QFile &file)
+void TReportText::ReadWhole(TStoredFile &file)
 {
-    const QString &path = fFileName;
-    const qint64 size = file.size();
-    fBytes.resize(size);
-    qint64 got = 0;
-    while (got < size) {
-        const qint64 n = file.read(fBytes.data() + got, size - got);
-        if (n < 0)
-            throw TAppError(u"Nie można odczytać pliku %1: %2."_s.arg(QDir::toNativeSeparators(path),
-                                                                     FileErrorReason(file)));
-        if (n == 0)
-            break;
-        got += n;
-    }
-    fBytes.resize(got);
+    // No more than the size found on opening, should the file grow meanwhile.
+    fBytes.resize(file.Size());
+    fBytes.resize(file.ReadAt(0, fBytes.data(), fBytes.size()));
 }
 
 void TReportText::SplitWhole()

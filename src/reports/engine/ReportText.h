@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QStringView>
 
+class TStoredFile;
+
 // What a stored line carries from column 43 on (one or two TABs and spaces, exactly).
 enum class TMarker : quint8 { None, Start, Sale, DailyReport, Receipt, End, Number };
 
@@ -103,12 +105,12 @@ private:
 
     bool IsWide() const { return fWideText; }
     void Reset(const QString &path);
-    void ReadWhole(QFile &file);
+    void ReadWhole(TStoredFile &file);
     // Splits from the first line that starts after byte at; true when the lines hold a daily
     // report (bufferOffset: where the bytes stand in the file).
     bool SplitTailAfter(qsizetype at, qint64 bufferOffset);
     // Reads bytes from..size of the file into fBytes; false when fewer came (the file shrank).
-    bool ReadRange(QFile &file, qint64 from, qint64 size);
+    bool ReadRange(TStoredFile &file, qint64 from, qint64 size);
     bool HoldsDailyReport() const;
     void Classify();
     QString Decoded(qsizetype i) const;

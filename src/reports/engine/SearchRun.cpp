@@ -13,7 +13,7 @@
 #include "reports/engine/ReportFormat.h"
 #include "reports/engine/ReportText.h"
 #include "reports/engine/SearchPrefilter.h"
-#include "reports/engine/WorkPool.h"
+#include "shared/WorkPool.h"
 #include "shared/ArchiveScan.h"
 
 using namespace Qt::Literals::StringLiterals;

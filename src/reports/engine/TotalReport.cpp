@@ -6,7 +6,7 @@
 #include "reports/engine/DailyReport.h"
 #include "reports/engine/PeriodicReport.h"
 #include "reports/engine/ReportFormat.h"
-#include "reports/engine/WorkPool.h"
+#include "shared/WorkPool.h"
 #include "shared/AppError.h"
 #include "shared/ArchiveScan.h"
 #include "shared/Clock.h"

@@ -1,4 +1,4 @@
-#include "reports/engine/WorkPool.h"
+#include "shared/WorkPool.h"
 
 #include <QByteArray>
 
