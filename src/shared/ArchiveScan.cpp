@@ -105,7 +105,7 @@ void WalkReportFiles(const QString &diskFolder, const TDateBounds *bounds, const
         for (const QString &month : SubFolders(yearPath)) {
             const QString yearMonth = year + month;
             if (ValidateArchiveName(month, TArchiveNameKind::MonthFolder)
-                && !(bounds && !Between(yearMonth, bounds->MonthFrom, bounds->MonthTo)))
+                && (!bounds || Between(yearMonth, bounds->MonthFrom, bounds->MonthTo)))
                 months.push_back(TMonthFolder{yearPath + month + sep, yearMonth});
         }
     }

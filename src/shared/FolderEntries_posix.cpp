@@ -3,9 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstddef>
 
 #include <QFile>
+
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
 
 namespace {
 
@@ -20,32 +26,69 @@ bool IsDotEntry(const char *name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+void AddEntry(std::vector<TFolderEntry> &entries, int folderFd, const char *name, unsigned char type)
+{
+    if (IsDotEntry(name))
+        return;
+    bool isFolder = false;
+    switch (type) {
+    case DT_DIR:
+        isFolder = true;
+        break;
+    case DT_LNK:
+    case DT_UNKNOWN:
+        isFolder = LeadsToFolder(folderFd, name);
+        break;
+    default:
+        break;
+    }
+    entries.push_back(TFolderEntry{QFile::decodeName(name), isFolder});
+}
+
+#ifdef __linux__
+// The kernel's record of one entry, as getdents64 gives it.
+struct TKernelEntry
+{
+    ino64_t Inode;
+    off64_t Next;
+    unsigned short Length;
+    unsigned char Type;
+    char Name[1];
+};
+constexpr size_t EntryBufferBytes = 16 * 1024;
+#endif
+
 } // namespace
 
 std::vector<TFolderEntry> ReadFolderEntries(const QString &folder)
 {
     std::vector<TFolderEntry> entries;
-    DIR *dir = opendir(QFile::encodeName(folder).constData());
+    const QByteArray path = QFile::encodeName(folder);
+#ifdef __linux__
+    // The entries straight from the kernel: opendir would add a look at the folder and a buffer
+    // per folder, which thousands of date folders pay for.
+    const int fd = open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return entries;
+    alignas(TKernelEntry) char buffer[EntryBufferBytes];
+    for (;;) {
+        const long got = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        for (long at = 0; at < got;) {
+            const auto *e = reinterpret_cast<const TKernelEntry *>(buffer + at);
+            AddEntry(entries, fd, e->Name, e->Type);
+            at += e->Length;
+        }
+    }
+    close(fd);
+#else
+    DIR *dir = opendir(path.constData());
     if (dir == nullptr)
         return entries;
-    const int fd = dirfd(dir);
-    while (const dirent *e = readdir(dir)) {
-        if (IsDotEntry(e->d_name))
-            continue;
-        bool isFolder = false;
-        switch (e->d_type) {
-        case DT_DIR:
-            isFolder = true;
-            break;
-        case DT_LNK:
-        case DT_UNKNOWN:
-            isFolder = LeadsToFolder(fd, e->d_name);
-            break;
-        default:
-            break;
-        }
-        entries.push_back(TFolderEntry{QFile::decodeName(e->d_name), isFolder});
-    }
+    while (const dirent *e = readdir(dir))
+        AddEntry(entries, dirfd(dir), e->d_name, e->d_type);
     closedir(dir);
+#endif
     return entries;
 }

@@ -7,6 +7,7 @@ namespace {
 constexpr qint64 Hundred = 100;
 constexpr int FractionDigits = 2;
 constexpr int DecimalBase = 10;
+constexpr qsizetype PrintedDateChars = 10;   // "DD-MM-YYYY"
 // Digits of the whole part that keep any amount in 64 bits.
 constexpr qsizetype MaxWholeDigits = 15;
 
@@ -24,6 +25,18 @@ QString DateText(const QDate &date)
 
 QDate ReadDateText(QStringView text)
 {
+    // The printer's own form, two thousand times in every report over a medium, is read by hand;
+    // anything else goes to Qt's reader of the same form.
+    const auto digit = [&text](qsizetype i) { return IsDigit(text[i]); };
+    const auto number = [&text](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i)
+            value = value * DecimalBase + (text[i].unicode() - u'0');
+        return value;
+    };
+    if (text.size() == PrintedDateChars && text[2] == u'-' && text[5] == u'-' && digit(0) && digit(1) && digit(3)
+        && digit(4) && digit(6) && digit(7) && digit(8) && digit(9))
+        return QDate(number(6, 4), number(3, 2), number(0, 2));
     return QDate::fromString(text.toString(), PrintedDateFormat);
 }
 

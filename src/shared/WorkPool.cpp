@@ -10,3 +10,10 @@ int ReportWorkerCount()
         return given;
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
+
+int WorkRunLength(int count, int workers, int longestRun)
+{
+    // Sixteen runs per thread at least.
+    constexpr int RunsPerWorker = 16;
+    return std::clamp(count / (std::max(workers, 1) * RunsPerWorker), 1, std::max(longestRun, 1));
+}

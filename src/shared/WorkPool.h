@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <exception>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -21,16 +22,20 @@ int ReportWorkerCount();
 // exception of work(i) is thrown from here when item i's turn comes, after the items before it
 // were taken; one of proceed or take passes through at once. Either way the threads have ended
 // when this returns.
+// Items are handed to the threads in runs of up to longestRun consecutive ones (see
+// WorkRunLength); items that each hold much memory until taken (whole copies) ask for runs of one.
 template <typename R>
 bool RunInOrder(int count, const std::function<bool(int)> &proceed, const std::function<R(int)> &work,
-                const std::function<void(int, R &)> &take);
+                const std::function<void(int, R &)> &take, int longestRun = 8);
 
+// Items are handed out in runs of a few consecutive ones, so that a thread wakes and waits once
+// per run instead of once per item (a medium's report is thousands of small items).
 template <typename R>
 class TOrderedWork
 {
 public:
-    TOrderedWork(int count, const std::function<R(int)> &work, int workers)
-        : fCount(count), fWork(work), fSlots(static_cast<size_t>(workers) * SlotsPerWorker)
+    TOrderedWork(int count, const std::function<R(int)> &work, int workers, int run)
+        : fCount(count), fRun(run), fWork(work), fSlots(static_cast<size_t>(workers) * SlotsPerWorker)
     {
         fThreads.reserve(static_cast<size_t>(workers));
         for (int t = 0; t < workers; ++t)
@@ -39,6 +44,7 @@ public:
 
     ~TOrderedWork()
     {
+        Stop();
         {
             const std::lock_guard lock(fMutex);
             fStop = true;
@@ -51,62 +57,85 @@ public:
     TOrderedWork(const TOrderedWork &) = delete;
     TOrderedWork &operator=(const TOrderedWork &) = delete;
 
+    // Asks the threads to leave the runs under way at their next item (the caller stops).
+    void Stop() { fStopping.store(true, std::memory_order_relaxed); }
+
     // The result of item i, the items being asked for in order; throws the item's exception.
     R Take(int i)
     {
-        TSlot &slot = fSlots[static_cast<size_t>(i) % fSlots.size()];
-        std::unique_lock lock(fMutex);
-        fDone.wait(lock, [&] { return slot.Ready && slot.Item == i; });
-        std::optional<R> value = std::move(slot.Value);
-        const std::exception_ptr error = slot.Error;
-        slot = TSlot{};
-        fTaken = i + 1;
-        lock.unlock();
-        fFree.notify_all();
+        const int run = i / fRun;
+        const size_t k = static_cast<size_t>(i - run * fRun);
+        TSlot &slot = fSlots[static_cast<size_t>(run) % fSlots.size()];
+        if (fHeld != run) {
+            std::unique_lock lock(fMutex);
+            fDone.wait(lock, [&] { return slot.Ready && slot.Run == run; });
+            fHeld = run;
+        }
+        // The slot is the caller's until its run is taken: no thread writes it meanwhile.
+        const bool failed = k >= slot.Values.size();
+        std::optional<R> value;
+        if (!failed)
+            value.emplace(std::move(slot.Values[k]));
+        const std::exception_ptr error = failed ? slot.Error : nullptr;
+        if (failed || k + 1 == static_cast<size_t>(RunEnd(run) - run * fRun)) {
+            {
+                const std::lock_guard lock(fMutex);
+                slot = TSlot{};
+                fTaken = run + 1;
+            }
+            fFree.notify_all();
+        }
         if (error)
             std::rethrow_exception(error);
         return std::move(*value);
     }
 
 private:
-    // Enough items ahead to keep every thread busy while the caller takes one, few enough to keep
+    // Enough runs ahead to keep every thread busy while the caller takes one, few enough to keep
     // the memory of the results small.
     static constexpr int SlotsPerWorker = 3;
 
     struct TSlot
     {
-        int Item = -1;
+        int Run = -1;
         bool Ready = false;
-        std::optional<R> Value;
-        std::exception_ptr Error;
+        std::vector<R> Values;      // of the run's items from its first on; fewer when one failed
+        std::exception_ptr Error;   // of the item after the last value
     };
+
+    int Runs() const { return (fCount + fRun - 1) / fRun; }
+    int RunEnd(int run) const { return std::min(fCount, (run + 1) * fRun); }
 
     void Serve()
     {
         for (;;) {
-            int i = 0;
+            int run = 0;
             {
                 std::unique_lock lock(fMutex);
                 fFree.wait(lock, [&] {
-                    return fStop || fNext >= fCount || fNext < fTaken + static_cast<int>(fSlots.size());
+                    return fStop || fNext >= Runs() || fNext < fTaken + static_cast<int>(fSlots.size());
                 });
-                if (fStop || fNext >= fCount)
+                if (fStop || fNext >= Runs())
                     return;
-                i = fNext++;
+                run = fNext++;
             }
-            std::optional<R> value;
+            std::vector<R> values;
             std::exception_ptr error;
-            try {
-                value.emplace(fWork(i));
-            } catch (...) {
-                error = std::current_exception();
+            values.reserve(static_cast<size_t>(fRun));
+            for (int i = run * fRun; i < RunEnd(run) && !fStopping.load(std::memory_order_relaxed); ++i) {
+                try {
+                    values.push_back(fWork(i));
+                } catch (...) {
+                    error = std::current_exception();
+                    break;
+                }
             }
             {
                 const std::lock_guard lock(fMutex);
-                TSlot &slot = fSlots[static_cast<size_t>(i) % fSlots.size()];
-                slot.Item = i;
+                TSlot &slot = fSlots[static_cast<size_t>(run) % fSlots.size()];
+                slot.Run = run;
                 slot.Ready = true;
-                slot.Value = std::move(value);
+                slot.Values = std::move(values);
                 slot.Error = error;
             }
             fDone.notify_all();
@@ -114,20 +143,27 @@ private:
     }
 
     const int fCount;
+    const int fRun;
     const std::function<R(int)> &fWork;
     std::vector<TSlot> fSlots;
     std::vector<std::thread> fThreads;
     std::mutex fMutex;
     std::condition_variable fFree;   // a slot was taken, or the work stops
-    std::condition_variable fDone;   // an item is ready
-    int fNext = 0;
-    int fTaken = 0;
+    std::condition_variable fDone;   // a run is ready
+    int fNext = 0;                   // the next run to start
+    int fTaken = 0;                  // runs taken whole
+    int fHeld = -1;                  // the run the caller takes from (caller's thread only)
     bool fStop = false;
+    std::atomic<bool> fStopping = false;
 };
+
+// Items per run: up to longestRun, so that a stop still lands within a few items, and never so
+// many that a short list keeps a thread without work.
+int WorkRunLength(int count, int workers, int longestRun);
 
 template <typename R>
 bool RunInOrder(int count, const std::function<bool(int)> &proceed, const std::function<R(int)> &work,
-                const std::function<void(int, R &)> &take)
+                const std::function<void(int, R &)> &take, int longestRun)
 {
     const int workers = ReportWorkerCount();
     if (workers <= 1 || count <= 1) {
@@ -139,10 +175,13 @@ bool RunInOrder(int count, const std::function<bool(int)> &proceed, const std::f
         }
         return true;
     }
-    TOrderedWork<R> pool(count, work, std::min(workers, count));
+    const int threads = std::min(workers, count);
+    TOrderedWork<R> pool(count, work, threads, WorkRunLength(count, threads, longestRun));
     for (int i = 0; i < count; ++i) {
-        if (!proceed(i))
+        if (!proceed(i)) {
+            pool.Stop();
             return false;
+        }
         R value = pool.Take(i);
         take(i, value);
     }

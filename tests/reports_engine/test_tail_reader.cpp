@@ -16,7 +16,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The tail reader's first read from the end of a copy.
-constexpr qsizetype FirstBlock = 16 * 1024;
+constexpr qsizetype FirstBlock = 8 * 1024;
 
 QByteArray Encode(const QStringList &lines, const QByteArray &eol, bool lastEol = true)
 {

@@ -43,8 +43,9 @@ TEST_P(WorkPoolTest, ErrorOfAnItemComesAtItsTurn)
 {
     std::vector<int> taken;
     try {
+        // Enough items for runs of several, so the failing ones stand inside runs.
         RunInOrder<int>(
-            50, [](int) { return true; },
+            500, [](int) { return true; },
             [](int i) {
                 if (i == 17 || i == 30)
                     throw std::runtime_error("item " + std::to_string(i));
@@ -73,8 +74,8 @@ TEST_P(WorkPoolTest, StopEndsBeforeTheNextItemAndBeforeItsError)
         [&](int i, int &) { taken.push_back(i); });
     EXPECT_FALSE(all);
     EXPECT_EQ(taken.size(), 10U);
-    // Only a few items ahead are ever started.
-    EXPECT_LE(started.load(), 10 + 3 * GetParam());
+    // Only a few runs ahead are ever started.
+    EXPECT_LE(started.load(), 10 + 3 * GetParam() * WorkRunLength(1000, GetParam(), 8));
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, WorkPoolTest, ::testing::Values(1, 2, 4));

@@ -71,7 +71,7 @@ TEST(DateTexts, WrittenAndReadAsDayMonthYear)
 {
     EXPECT_EQ(DateText(QDate(2024, 3, 5)), u"05-03-2024"_s);
     EXPECT_EQ(ReadDateText(u"29-02-2024"), QDate(2024, 2, 29));
-    for (const char16_t *bad : {u"30-02-2024", u"5-03-2024", u"05.03.2024", u"05-03-2024 ", u"2024-03-05", u""})
+    for (const char16_t *bad : {u"30-02-2024", u"00-03-2024", u"05-13-2024", u"05-03-0000", u"5-03-2024", u"05.03.2024", u"05-03-2024 ", u"2024-03-05", u""})
         EXPECT_FALSE(ReadDateText(QStringView(bad)).isValid()) << QString::fromUtf16(bad).toStdString();
 }
 

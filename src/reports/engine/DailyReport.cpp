@@ -158,14 +158,61 @@ TRaportFiskalny RequireDailyReport(const TReportText &lines)
     return r;
 }
 
-void AddDailyReport(const TReportText &lines, TReportSums &sums, TStawkiPTU &rates, qsizetype start)
+TDailyFigures ReadDailyFigures(const TReportText &lines, qsizetype start)
 {
-    ReadRates(lines, start, rates);
+    TDailyFigures f;
+    for (int l = 0; l < PtuLetters; ++l)
+        f.Rates[l] = ParseRate(Require(lines, start + FirstRateLine + l));
+    const QString dateLine = Require(lines, start + DateLine);
+    f.Number = static_cast<qint32>(ParseAmount(dateLine, AmountColumn));
+    f.Date = ParseReportDate(Columns(dateLine, 1, DateColumns), lines.FileName());
+
+    const auto rowOf = [&f](int letter) { return IsTaxedRate(f.Rates[letter]) ? TaxedRow : UntaxedRow; };
+    qsizetype k = start + FirstSalesLine;
+    QString scratch;
+    for (; k < lines.Count() && lines.StartsWith(k, u'S'); ++k) {
+        const QStringView line = lines.LineView(k, scratch);
+        const int letter = PtuLetterIndex(ColumnChar(line, SalesLetterColumn));
+        if (letter >= 0)
+            f.Sales[rowOf(letter)][letter].Netto += ParseAmount(line, AmountColumn);
+    }
+    for (; k < lines.Count() && lines.StartsWith(k, u'K'); ++k) {
+        const QStringView line = lines.LineView(k, scratch);
+        const int letter = PtuLetterIndex(ColumnChar(line, TaxLetterColumn));
+        if (letter >= 0)
+            f.Sales[rowOf(letter)][letter].PTU += ParseAmount(line, AmountColumn);
+    }
+    const qsizetype t = k;
+    Require(lines, t);
+    f.ReportSum = ParseAmount(Require(lines, t + 1), AmountColumn);
+
+    qsizetype c = t + 2;
+    const QString cancelled = Require(lines, c);
+    if (cancelled.startsWith(u'P')) {
+        f.HasCancelled = true;
+        f.CancelledCount = static_cast<qint32>(ReadDigits(cancelled, CancelledCountColumn));
+        f.CancelledOverflow = ColumnChar(cancelled, AmountColumn) == u'E';
+        if (!f.CancelledOverflow)
+            f.CancelledValue = ParseAmount(cancelled, AmountColumn);
+        ++c;
+    }
+    f.ReceiptCount = ParseAmount(Require(lines, c), AmountColumn);
+    f.RamCleared = Require(lines, c + RamClearLineAfterCount).contains(u"ZEROWANIE");
+
+    const qsizetype w = FindLineStartingWith(lines, c + CurrencySearchAfterCount, u'W');
+    f.HasCurrency = w >= 0;
+    if (f.HasCurrency)
+        ReadCurrency(lines, w, f.Currency, f.CurrencyNote);
+    return f;
+}
+
+void AddDailyFigures(const TDailyFigures &f, TReportSums &sums, TStawkiPTU &rates)
+{
+    rates.Stawka = f.Rates;
     if (sums.RepFromWal == 0)
         sums.RepFromWal = NoRatesYet;
-    const QString dateLine = Require(lines, start + DateLine);
-    sums.CurrentRep = static_cast<qint32>(ParseAmount(dateLine, AmountColumn));
-    sums.CurrRepDate = ParseReportDate(Columns(dateLine, 1, DateColumns), lines.FileName());
+    sums.CurrentRep = f.Number;
+    sums.CurrRepDate = f.Date;
     if (sums.CurrentRep < sums.RepFromWal) {
         sums.RepFromWal = sums.CurrentRep;
         sums.RepFromDate = sums.CurrRepDate;
@@ -174,46 +221,35 @@ void AddDailyReport(const TReportText &lines, TReportSums &sums, TStawkiPTU &rat
         sums.RepToWal = sums.CurrentRep;
         sums.RepToDate = sums.CurrRepDate;
     }
-
-    const auto rowOf = [&rates](int letter) { return IsTaxedRate(rates.Stawka[letter]) ? TaxedRow : UntaxedRow; };
-    qsizetype k = start + FirstSalesLine;
-    for (; k < lines.Count() && lines.StartsWith(k, u'S'); ++k) {
-        const QString line = lines.Line(k);
-        const int letter = PtuLetterIndex(ColumnChar(line, SalesLetterColumn));
-        if (letter >= 0)
-            sums.PTUSums[rowOf(letter)][letter].Netto += ParseAmount(line, AmountColumn);
+    for (size_t row = 0; row < f.Sales.size(); ++row) {
+        for (size_t l = 0; l < f.Sales[row].size(); ++l) {
+            sums.PTUSums[row][l].Netto += f.Sales[row][l].Netto;
+            sums.PTUSums[row][l].PTU += f.Sales[row][l].PTU;
+        }
     }
-    for (; k < lines.Count() && lines.StartsWith(k, u'K'); ++k) {
-        const QString line = lines.Line(k);
-        const int letter = PtuLetterIndex(ColumnChar(line, TaxLetterColumn));
-        if (letter >= 0)
-            sums.PTUSums[rowOf(letter)][letter].PTU += ParseAmount(line, AmountColumn);
-    }
-    const qsizetype t = k;
-    Require(lines, t);
-    sums.ReportSum += ParseAmount(Require(lines, t + 1), AmountColumn);
-
-    qsizetype c = t + 2;
-    const QString cancelled = Require(lines, c);
-    if (cancelled.startsWith(u'P')) {
-        sums.ParAnulLb += static_cast<qint32>(ReadDigits(cancelled, CancelledCountColumn));
-        if (ColumnChar(cancelled, AmountColumn) == u'E')
+    sums.ReportSum += f.ReportSum;
+    if (f.HasCancelled) {
+        sums.ParAnulLb += f.CancelledCount;
+        if (f.CancelledOverflow)
             sums.ParAnulWar = AmountOverflow;
         else if (sums.ParAnulWar != AmountOverflow)
-            sums.ParAnulWar += ParseAmount(cancelled, AmountColumn);
-        ++c;
+            sums.ParAnulWar += f.CancelledValue;
     }
-    sums.ParLicba += ParseAmount(Require(lines, c), AmountColumn);
-    if (Require(lines, c + RamClearLineAfterCount).contains(u"ZEROWANIE"))
+    sums.ParLicba += f.ReceiptCount;
+    if (f.RamCleared)
         ++sums.ZerRAM;
-
-    const qsizetype w = FindLineStartingWith(lines, c + CurrencySearchAfterCount, u'W');
-    if (w >= 0) {
-        ReadCurrency(lines, w, sums.Waluta, sums.ZapisWal);
+    if (f.HasCurrency) {
+        sums.Waluta = f.Currency;
+        sums.ZapisWal = f.CurrencyNote;
     } else {
         sums.Waluta.clear();
         sums.ZapisWal = u"brak wpisu waluty ewidencyjnej"_s;
     }
+}
+
+void AddDailyReport(const TReportText &lines, TReportSums &sums, TStawkiPTU &rates, qsizetype start)
+{
+    AddDailyFigures(ReadDailyFigures(lines, start), sums, rates);
 }
 
 void ResetSums(TReportSums &sums)

@@ -25,9 +25,35 @@ TRaportFiskalny ReadDailyReportHeader(const TReportText &lines);
 // when it holds none.
 TRaportFiskalny RequireDailyReport(const TReportText &lines);
 
-// Adds the block that starts at line start to the period sums and reads the rates of its
-// letters into rates (the change flags stay as they are). Throws TAppError naming the file for
-// a block cut short or a report date that is not a date.
+// What one daily report block adds to a period's sums. Read where the copy is read (on a worker),
+// added where the report is built, in report order.
+struct TDailyFigures
+{
+    std::array<qint64, PtuLetters> Rates{};
+    qint32 Number = 0;
+    QDate Date;
+    TPTUSums Sales{};                // Netto and PTU by letter, in the rows the block's own rates give
+    qint64 ReportSum = 0;
+    bool HasCancelled = false;       // the block holds a line of cancelled receipts
+    qint32 CancelledCount = 0;
+    bool CancelledOverflow = false;  // ... whose value the printer marks "E"
+    qint64 CancelledValue = 0;
+    qint64 ReceiptCount = 0;
+    bool RamCleared = false;
+    bool HasCurrency = false;
+    QString Currency;
+    QString CurrencyNote;
+};
+
+// The figures of the block that starts at line start. Throws TAppError naming the file for a
+// block cut short or a report date that is not a date.
+TDailyFigures ReadDailyFigures(const TReportText &lines, qsizetype start);
+
+// Adds the figures to the period sums and puts the block's rates into rates (the change flags
+// stay as they are).
+void AddDailyFigures(const TDailyFigures &figures, TReportSums &sums, TStawkiPTU &rates);
+
+// ReadDailyFigures, then AddDailyFigures.
 void AddDailyReport(const TReportText &lines, TReportSums &sums, TStawkiPTU &rates, qsizetype start);
 
 // Begins a period; AllRAM keeps its value.

@@ -11,7 +11,6 @@ namespace {
 
 constexpr qsizetype RatesTableFirst = 1;    // lines B+1 .. B+8
 constexpr qsizetype RatesTableLast = 8;
-constexpr qsizetype CopyFrom = 10;          // full form copies from B+10
 
 bool FlagChangeOfRates(TPeriodState &state)
 {
@@ -34,21 +33,6 @@ bool FlagChangeOfRates(TPeriodState &state)
     return true;
 }
 
-void CopyDailyReport(const TReportText &text, qsizetype b, QStringList &lines)
-{
-    qsizetype k = b + CopyFrom;
-    for (; k < text.Count() && !text.StartsWith(k, u'#'); ++k)
-        lines.append(text.Line(k).left(PrintWidth));
-    if (k < text.Count()) {
-        lines.append(text.Line(k).left(PrintWidth));
-        ++k;
-        if (k < text.Count())
-            lines.append(text.Line(k).left(PrintWidth));
-    }
-    if (k > b + CopyFrom)
-        lines.last() += MarkBlock;
-}
-
 } // namespace
 
 void TPeriodState::BeginPeriod()
@@ -63,13 +47,23 @@ void TPeriodState::BeginPeriod()
 TAddResult AddReportFile(const QString &path, TPeriodState &state, QStringList &lines,
                          const TAssemblyOptions &options)
 {
-    TReportText text;
-    text.LoadTail(path);
-    return AddLoadedReport(text, RequireDailyReport(text), state, lines, options);
+    return AddLoadedReport(LoadDailyReport(path, !options.Short), state, lines, options);
+}
+
+TAddResult AddLoadedReport(const TLoadedReport &loaded, TPeriodState &state, QStringList &lines,
+                           const TAssemblyOptions &options)
+{
+    return AddLoadedReport(loaded.Text, loaded.Report, loaded.Parts, state, lines, options);
 }
 
 TAddResult AddLoadedReport(const TReportText &text, const TRaportFiskalny &report, TPeriodState &state,
                            QStringList &lines, const TAssemblyOptions &options)
+{
+    return AddLoadedReport(text, report, PrepareBlock(text, report, !options.Short), state, lines, options);
+}
+
+TAddResult AddLoadedReport(const TReportText &text, const TRaportFiskalny &report, const TBlockParts &parts,
+                           TPeriodState &state, QStringList &lines, const TAssemblyOptions &options)
 {
     QString &currency = options.CurrencyInSums ? state.Sums.Waluta : state.Currency;
     if (currency.isEmpty())
@@ -93,7 +87,9 @@ TAddResult AddLoadedReport(const TReportText &text, const TRaportFiskalny &repor
     }
 
     const qsizetype b = report.ixPocz;
-    AddDailyReport(text, state.Sums, state.Current, b);
+    if (parts.FiguresError)
+        std::rethrow_exception(parts.FiguresError);
+    AddDailyFigures(parts.Figures, state.Sums, state.Current);
     if (FlagChangeOfRates(state)) {
         for (qsizetype k = b + RatesTableFirst; k <= b + RatesTableLast; ++k)
             lines.append(text.Line(k));
@@ -101,7 +97,7 @@ TAddResult AddLoadedReport(const TReportText &text, const TRaportFiskalny &repor
         state.Previous = state.Current;
     }
     if (!options.Short)
-        CopyDailyReport(text, b, lines);
+        lines += parts.HasCopy ? parts.Copy : CopiedBlockLines(text, b);
     if (state.Label && QString::number(state.Label->ReportTo) == report.Numer)
         state.Label->PrintLabel(lines);
     return TAddResult::Added;

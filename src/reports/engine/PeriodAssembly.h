@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include "reports/engine/LoadedReport.h"
 #include "reports/engine/ProjectTypes.h"
 #include "reports/engine/ReportText.h"
 
@@ -46,9 +47,16 @@ enum class TAddResult { Added, CurrencyRefused };
 TAddResult AddReportFile(const QString &path, TPeriodState &state, QStringList &lines,
                          const TAssemblyOptions &options);
 
-// The same for a file already loaded and read with ReadDailyReportHeader.
+// The same for a file loaded by LoadDailyReport (with the copied lines unless the report is short).
+TAddResult AddLoadedReport(const TLoadedReport &loaded, TPeriodState &state, QStringList &lines,
+                           const TAssemblyOptions &options);
+
+// The same for a file already loaded and read with ReadDailyReportHeader, whose parts are made
+// ready here, or given ready.
 TAddResult AddLoadedReport(const TReportText &text, const TRaportFiskalny &report, TPeriodState &state,
                            QStringList &lines, const TAssemblyOptions &options);
+TAddResult AddLoadedReport(const TReportText &text, const TRaportFiskalny &report, const TBlockParts &parts,
+                           TPeriodState &state, QStringList &lines, const TAssemblyOptions &options);
 
 // Appends the period summary; fills the header's slot lines from slotFrom on and adds the tax
 // amounts it prints to PTUSum.

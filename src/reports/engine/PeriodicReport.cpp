@@ -213,10 +213,12 @@ TPeriodicResult AssemblePeriodicReport(const TPeriodicRequest &r, const QList<TP
         }
         return true;
     };
-    const std::function<TLoadedReport(int)> load = [&files](int i) { return LoadDailyReport(files.at(i).second); };
+    const std::function<TLoadedReport(int)> load = [&files, &r](int i) {
+        return LoadDailyReport(files.at(i).second, !r.Short);
+    };
     const std::function<void(int, TLoadedReport &)> add = [&](int i, TLoadedReport &loaded) {
         state.Label = files.at(i).first;
-        refused = AddLoadedReport(loaded.Text, loaded.Report, state, lines, options) == TAddResult::CurrencyRefused;
+        refused = AddLoadedReport(loaded, state, lines, options) == TAddResult::CurrencyRefused;
     };
     RunInOrder<TLoadedReport>(total, proceed, load, add);
     if (refused) {

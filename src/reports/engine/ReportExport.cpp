@@ -21,13 +21,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The row of one daily report, read by the periodic report's own parsing over fresh sums.
-TExportRow ReadRow(const TReportText &text, const TRaportFiskalny &report)
+// The row of one daily report: its figures added, as the periodic report adds them, to fresh sums.
+TExportRow ReadRow(const TBlockParts &parts)
 {
+    if (parts.FiguresError)
+        std::rethrow_exception(parts.FiguresError);
     TReportSums day;
     ResetSums(day);
     TStawkiPTU rates;
-    AddDailyReport(text, day, rates, report.ixPocz);
+    AddDailyFigures(parts.Figures, day, rates);
     TExportRow row;
     row.Report = day.CurrentRep;
     row.Date = day.CurrRepDate;
@@ -61,8 +63,9 @@ public:
         fOptions.Title = device;
     }
 
-    void Add(const TReportText &text, const TRaportFiskalny &report, const QString &medium)
+    void Add(const TLoadedReport &loaded, const QString &medium)
     {
+        const TRaportFiskalny &report = loaded.Report;
         // As the periodic report: an empty period currency takes the report's, any other
         // difference closes the part and opens the next.
         if (!fState.Currency.isEmpty() && report.Waluta != fState.Currency)
@@ -72,7 +75,7 @@ public:
         ++fReports;
         if (!fMedia.contains(medium))
             fMedia << medium;
-        AddLoadedReport(text, report, fState, fScratch, fOptions);
+        AddLoadedReport(loaded, fState, fScratch, fOptions);
         fScratch.clear();
     }
 
@@ -138,8 +141,8 @@ TExportResult BuildReportExport(const QList<TExportPrinter> &printers, const TPr
         return true;
     };
     const std::function<TRead(int)> read = [&items](int i) {
-        TRead r{LoadDailyReport(items.at(i).Path), {}};
-        r.Row = ReadRow(r.Loaded.Text, r.Loaded.Report);
+        TRead r{LoadDailyReport(items.at(i).Path, false), {}};
+        r.Row = ReadRow(r.Loaded.Parts);
         return r;
     };
     const std::function<void(int, TRead &)> add = [&](int i, TRead &r) {
@@ -153,7 +156,7 @@ TExportResult BuildReportExport(const QList<TExportPrinter> &printers, const TPr
         r.Row.Device = printers.at(printer).Device;
         r.Row.MediumText = item.Medium->MediumText;
         result.Rows.append(std::move(r.Row));
-        sums->Add(r.Loaded.Text, r.Loaded.Report, item.Medium->MediumText);
+        sums->Add(r.Loaded, item.Medium->MediumText);
     };
     if (RunInOrder<TRead>(total, proceed, read, add) && sums)
         sums->Close();

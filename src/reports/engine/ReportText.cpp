@@ -24,7 +24,7 @@ constexpr qsizetype BomProbeBytes = 4;
 constexpr qsizetype ExpectedLineBytes = 40;
 constexpr int ByteValues = 256;
 // The daily report block with what follows it is a few KB; the first block nearly always holds it.
-constexpr qint64 TailBlockBytes = 16 * 1024;
+constexpr qint64 TailBlockBytes = 8 * 1024;
 
 // Windows-1250 as a table, taken once from the shared code page.
 const std::array<char16_t, ByteValues> &Cp1250Table()

@@ -201,7 +201,8 @@ QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const T
         pool.Give(std::move(f.Copy));
     };
     const int total = static_cast<int>(files.size());
-    RunInOrder<TFileSearch>(total, [&](int i) { return !progress || progress(i, total); }, search, join);
+    // Each result holds its whole copy until joined: runs of one keep few of them at a time.
+    RunInOrder<TFileSearch>(total, [&](int i) { return !progress || progress(i, total); }, search, join, 1);
     if (out.FilesSearched == 0)
         caption.clear();
 

@@ -165,6 +165,7 @@ void TTotalReportBuilder::AddReports(const QString &folder, const TProgressFn &p
     {
         TReportText Text;
         TRaportFiskalny Report;
+        TBlockParts Parts;
         QStringList Title;
     };
     const bool titleNeeded = fRepTitle.isEmpty();
@@ -191,6 +192,7 @@ void TTotalReportBuilder::AddReports(const QString &folder, const TProgressFn &p
         got.Report = ReadDailyReportHeader(got.Text);
         if (got.Report.Numer.isEmpty())
             throw TAppError(MissingReport(r));
+        got.Parts = PrepareBlock(got.Text, got.Report, !fShort);
         return got;
     };
     const std::function<void(int, TRead &)> add = [&](int, TRead &got) {
@@ -204,7 +206,7 @@ void TTotalReportBuilder::AddReports(const QString &folder, const TProgressFn &p
             options.AppendHeader(fLines);
         }
         options.TitleLineCount = fRepTitle.size();
-        AddLoadedReport(got.Text, got.Report, fState, fLines, options);
+        AddLoadedReport(got.Text, got.Report, got.Parts, fState, fLines, options);
     };
     RunInOrder<TRead>(count, proceed, read, add);
 }
