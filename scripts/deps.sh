@@ -44,7 +44,12 @@ pelvaro_build() {
     if command -v dpkg-buildflags >/dev/null; then
         local get="env DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get"
         flags=("-DCMAKE_CXX_FLAGS=$($get CPPFLAGS) $($get CXXFLAGS)"
-               "-DCMAKE_EXE_LINKER_FLAGS=$($get LDFLAGS)" "-DCMAKE_SHARED_LINKER_FLAGS=$($get LDFLAGS)")
+               "-DCMAKE_EXE_LINKER_FLAGS=$($get LDFLAGS)" "-DCMAKE_SHARED_LINKER_FLAGS=$($get LDFLAGS)"
+               "-DCMAKE_MODULE_LINKER_FLAGS=$($get LDFLAGS)")
+    fi
+    # Debian's library folder, as debhelper gives it: lumeno-cli's PDF module has its private folder there.
+    if command -v dpkg-architecture >/dev/null; then
+        flags+=("-DCMAKE_INSTALL_LIBDIR=lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null)")
     fi
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" >/dev/null
     cmake --build "$dir" -- -k 0

@@ -4,6 +4,7 @@
 ;   VERSION     the project's version
 ;   OUTFILE     the installer to write
 ;   SARVIK, LUMENO, SARVIKD, LUMENOCLI   the four programs
+;   LUMENOCLIPDF  the PDF module of lumeno-cli (it looks for it beside itself)
 ;   QTDIR       Qt for Windows (bin/, plugins/, translations/)
 ;   RUNTIME     a folder holding the mingw runtime DLLs
 ;   HELPDIR     the repository's help/ folder
@@ -311,6 +312,7 @@ Section "Pelvaro"
     File "/oname=Lumeno.exe" "${LUMENO}"
     File "/oname=sarvikd.exe" "${SARVIKD}"
     File "/oname=lumeno-cli.exe" "${LUMENOCLI}"
+    File "/oname=lumeno-cli-pdf.dll" "${LUMENOCLIPDF}"
     File "${QTDIR}/bin/Qt6Core.dll"
     File "${QTDIR}/bin/Qt6Gui.dll"
     File "${QTDIR}/bin/Qt6Widgets.dll"
@@ -374,7 +376,7 @@ Section "Uninstall"
     Delete "$INSTDIR\Lumeno.exe"
     Delete "$INSTDIR\sarvikd.exe"
     Delete "$INSTDIR\lumeno-cli.exe"
-    Delete "$INSTDIR\*.dll"
+    Delete "$INSTDIR\*.dll"   ; Qt, the runtime and lumeno-cli's PDF module
     RMDir /r "$INSTDIR\platforms"
     RMDir /r "$INSTDIR\styles"
     RMDir /r "$INSTDIR\printsupport"

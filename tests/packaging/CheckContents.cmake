@@ -1,6 +1,6 @@
-# What the package holds and declares: programs, desktop entries and their icons at every size,
-# units, the service settings as a conffile, the Debian files, and the maintainer scripts that
-# make the user and clean up after the units.
+# What the package holds and declares: programs, the PDF module of lumeno-cli in its private
+# folder, desktop entries and their icons at every size, units, the service settings as a conffile,
+# the Debian files, and the maintainer scripts that make the user and clean up after the units.
 include(${CMAKE_CURRENT_LIST_DIR}/PackageCommon.cmake)
 package_require_deb()
 
@@ -17,6 +17,10 @@ set(expected
 foreach(icon lumeno sarvik)
     list(APPEND expected usr/share/icons/hicolor/scalable/apps/${icon}.svg)
 endforeach()
+file(STRINGS ${BUILD_DIR}/CMakeCache.txt libdir REGEX "^CMAKE_INSTALL_LIBDIR:")
+string(REGEX REPLACE "^[^=]*=" "" libdir "${libdir}")
+set(pdf_module usr/${libdir}/pelvaro/lumeno-cli-pdf.so)
+list(APPEND expected ${pdf_module})
 foreach(path IN LISTS expected)
     if(NOT EXISTS ${r}/${path})
         message(FATAL_ERROR "the package lacks /${path}")
@@ -89,4 +93,15 @@ endif()
 package_run(${r}/usr/bin/lumeno-cli --help)
 if(NOT package_output MATCHES "lumeno-cli <polecenie>")
     message(FATAL_ERROR "the packed lumeno-cli --help says:\n${package_output}")
+endif()
+
+# The unpacked lumeno-cli finds its PDF module in the private folder, from its own folder, and
+# writes pages with it.
+file(MAKE_DIRECTORY ${WORK_DIR}/reports)
+file(REMOVE ${WORK_DIR}/media.pdf)
+package_run(${CMAKE_COMMAND} -E env PELVARO_SETTINGS=${WORK_DIR}/no-settings.conf
+            ${r}/usr/bin/lumeno-cli media --reports-dir ${WORK_DIR}/reports --pdf ${WORK_DIR}/media.pdf)
+file(READ ${WORK_DIR}/media.pdf pdf_start LIMIT 5)
+if(NOT package_output MATCHES "stron: 1" OR NOT pdf_start MATCHES "^%PDF-")
+    message(FATAL_ERROR "the packed lumeno-cli wrote no PDF with /${pdf_module}:\n${package_output}")
 endif()

@@ -1,4 +1,4 @@
-# hardening-check on every program the package installs.
+# hardening-check on every program the package installs, and on the PDF module of lumeno-cli.
 include(${CMAKE_CURRENT_LIST_DIR}/PackageCommon.cmake)
 package_require_deb()
 package_build_is_hardened(hardened)
@@ -10,7 +10,7 @@ if(NOT hardening_check)
     package_skip("hardening-check is not installed (devscripts; scripts/deps.sh)")
 endif()
 
-file(GLOB programs ${package_root}/usr/bin/*)
+file(GLOB programs ${package_root}/usr/bin/* ${package_root}/usr/lib/*/pelvaro/*.so ${package_root}/usr/lib/pelvaro/*.so)
 if(NOT programs)
     message(FATAL_ERROR "the package installs no program")
 endif()

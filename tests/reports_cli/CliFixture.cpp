@@ -9,6 +9,8 @@ using namespace Qt::Literals::StringLiterals;
 
 void CliTest::SetUp()
 {
+    // In-process runs write PDF with the module's code linked in, as the program does with the module.
+    SetPdfWriter(LumenoCliPdfWrite);
     ASSERT_TRUE(fDir.isValid());
     TSampleArchiveOptions options;
     options.Root = Root();

@@ -167,3 +167,15 @@ TEST_F(CliTest, PdfIsPutInPlaceWhole)
     EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF"));
     EXPECT_EQ(QDir(Path(QString())).entryList({u"report.pdf?*"_s}, QDir::Files | QDir::Hidden), QStringList());
 }
+
+// With stderr a terminal, laying out the pages draws a bar of its own after the report's.
+TEST_F(CliTest, PdfPagesDrawTheirOwnProgress)
+{
+    fShowProgress = true;
+    const TCliRun run = Run({u"periodic"_s, u"--medium"_s, u"1"_s, u"--pdf"_s, Path(u"okres.pdf"_s)});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const qsizetype pages = run.Err.indexOf(u"\rStrony ["_s);
+    ASSERT_NE(pages, -1) << run.Err;
+    EXPECT_TRUE(run.Err.startsWith(u"\rRaporty ["_s)) << run.Err;
+    EXPECT_TRUE(run.Err.endsWith(u"] 100%\n"_s)) << run.Err;
+}

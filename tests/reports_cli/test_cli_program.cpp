@@ -4,22 +4,45 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
 
 #include "CliFixture.h"
+#include "TestSupport.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 constexpr int ProgramTimeoutMs = 30000;
+#ifdef Q_OS_WIN
+constexpr auto ProgramFile = u"lumeno-cli.exe";
+constexpr auto PdfModuleFile = u"lumeno-cli-pdf.dll";
+#else
+constexpr auto ProgramFile = u"lumeno-cli";
+constexpr auto PdfModuleFile = u"lumeno-cli-pdf.so";
+#endif
 #ifdef Q_OS_UNIX
 constexpr uid_t NobodyId = 65534;
 constexpr int NoUserStatus = 99;
 #endif
+
+// How the program is started: another copy of it, another working folder, more environment.
+struct TStart
+{
+    QString Program = QStringLiteral(PELVARO_BIN_DIR) + u"/src/reports/cli/lumeno-cli"_s;
+    QString WorkingDirectory;
+    QStringList Environment;   // NAME=value
+};
+
+// The pages of a PDF from Qt's writer: one "/Type /Page" object each, beside the one "/Type /Pages".
+qsizetype PdfPages(const QByteArray &pdf)
+{
+    return pdf.count("/Type /Page") - pdf.count("/Type /Pages");
+}
 
 } // namespace
 
@@ -30,7 +53,8 @@ class CliProgramTest : public CliTest
 protected:
     // stdoutFile: where stdout goes instead of a pipe; asUser: run as an unprivileged user even
     // when the tests run as root, whom no permission bits stop.
-    TCliRun Program(const QStringList &args, const QString &stdoutFile = {}, bool asUser = false) const
+    TCliRun Program(const QStringList &args, const QString &stdoutFile = {}, bool asUser = false,
+                    const TStart &start = {}) const
     {
         QProcess process;
         if (!stdoutFile.isEmpty())
@@ -48,8 +72,12 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"PELVARO_SETTINGS"_s, Path(u"settings.conf"_s));
         env.remove(u"QT_QPA_PLATFORM"_s);
+        for (const QString &variable : start.Environment)
+            env.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(PELVARO_BIN_DIR) + u"/src/reports/cli/lumeno-cli"_s, args);
+        if (!start.WorkingDirectory.isEmpty())
+            process.setWorkingDirectory(start.WorkingDirectory);
+        process.start(start.Program, args);
         TCliRun run;
         if (!process.waitForFinished(ProgramTimeoutMs))
             return run;
@@ -143,5 +171,100 @@ TEST_F(CliProgramTest, StdoutThatCannotBeWrittenIsAnError)
     const TCliRun run = Program({u"browse"_s, u"--medium"_s, u"1"_s}, u"/dev/full"_s);
     EXPECT_EQ(run.Status, 1);
     EXPECT_TRUE(run.Err.contains(u"Nie można zapisać wyniku na standardowym wyjściu."_s)) << run.Err;
+}
+#endif
+
+// The pages come from the program's PDF module, found beside the program in the build tree.
+TEST_F(CliProgramTest, WritesAWholePdfThroughItsModule)
+{
+    const QString pdf = Path(u"okres.pdf"_s);
+    const TCliRun run = Program({u"periodic"_s, u"--medium"_s, u"1"_s, u"--pdf"_s, pdf});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_TRUE(run.Err.isEmpty()) << run.Err;
+    static const QRegularExpression saved(u"^Zapisano .*okres\\.pdf \\(stron: (\\d+)\\)\n$"_s);
+    const QRegularExpressionMatch match = saved.match(run.Out);
+    ASSERT_TRUE(match.hasMatch()) << run.Out;
+    const QByteArray bytes = TestSupport::ReadFile(pdf);
+    EXPECT_TRUE(bytes.startsWith("%PDF-1."));
+    EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF"));
+    EXPECT_GE(match.captured(1).toInt(), 1);
+    EXPECT_EQ(PdfPages(bytes), match.captured(1).toInt());
+}
+
+// The module is taken from the program's folder or the installation's private folder only: not
+// from the current folder, not through a library path. A copy of the program without it still
+// prints text, and for a PDF names the module and what to do.
+TEST_F(CliProgramTest, PdfModuleIsTakenOnlyFromItsOwnPlaces)
+{
+    const QString builtFolder = QStringLiteral(PELVARO_BIN_DIR) + u"/src/reports/cli"_s;
+    ASSERT_TRUE(QFile::exists(builtFolder + u'/' + QString::fromUtf16(PdfModuleFile)));
+    const QString alone = Path(u"alone"_s);
+    ASSERT_TRUE(QDir().mkpath(alone));
+    TStart start;
+    start.Program = alone + u'/' + QString::fromUtf16(ProgramFile);
+    ASSERT_TRUE(QFile::copy(builtFolder + u'/' + QString::fromUtf16(ProgramFile), start.Program));
+    start.WorkingDirectory = builtFolder;
+    start.Environment = {u"LD_LIBRARY_PATH="_s + builtFolder, u"QT_PLUGIN_PATH="_s + builtFolder};
+
+    const TCliRun text = Program({u"media"_s}, {}, false, start);
+    EXPECT_EQ(text.Status, 0) << text.Err;
+    EXPECT_TRUE(text.Out.contains(u"Folder raportów: "_s)) << text.Out;
+
+    struct TCase
+    {
+        const char *Name;
+        QByteArray Beside;   // the file beside the program under the module's name; none when null
+        QString Error;
+    };
+    const QString besideModule = QDir::toNativeSeparators(alone + u'/' + QString::fromUtf16(PdfModuleFile));
+    const QList<TCase> cases{
+        {"missing", {},
+         u"lumeno-cli: Brak modułu zapisu PDF %1 (szukano w %2 i "_s.arg(QString::fromUtf16(PdfModuleFile),
+                                                                         QDir::toNativeSeparators(alone))},
+        {"not a library", "no library here\n",
+         u"lumeno-cli: Nie można wczytać modułu zapisu PDF %1 ("_s.arg(besideModule)},
+    };
+    const QString pdf = Path(u"raport.pdf"_s);
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (!c.Beside.isNull())
+            TestSupport::WriteFile(besideModule, c.Beside);
+        const TCliRun run = Program({u"periodic"_s, u"--medium"_s, u"1"_s, u"--pdf"_s, pdf}, {}, false, start);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_TRUE(run.Out.isEmpty()) << run.Out;
+        EXPECT_TRUE(run.Err.startsWith(c.Error)) << run.Err;
+        EXPECT_TRUE(run.Err.contains(u"Zainstaluj Pelvaro ponownie"_s)) << run.Err;
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
+}
+
+#ifdef Q_OS_LINUX
+// Text reports start without the graphics part of Qt (nothing the program needs brings it in);
+// only a PDF loads it, with the module (printing support brings the widgets). The loader itself
+// lists what it maps.
+TEST_F(CliProgramTest, OnlyAPdfLoadsTheGraphicsPartOfQt)
+{
+    struct TCase
+    {
+        const char *Name;
+        QStringList Args;
+        bool Graphics;
+    };
+    const QList<TCase> cases{
+        {"version", {u"--version"_s}, false},
+        {"text report", {u"periodic"_s, u"--medium"_s, u"1"_s}, false},
+        {"pdf", {u"periodic"_s, u"--medium"_s, u"1"_s, u"--pdf"_s, Path(u"okres.pdf"_s)}, true},
+    };
+    TStart start;
+    start.Environment = {u"LD_DEBUG=files"_s};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TCliRun run = Program(c.Args, {}, false, start);
+        EXPECT_EQ(run.Status, 0);
+        ASSERT_TRUE(run.Err.contains(u"file=libQt6Core.so"_s)) << "the loader lists nothing";
+        for (const QString &library : {u"libQt6Gui.so"_s, u"libQt6PrintSupport.so"_s, u"libQt6Widgets.so"_s,
+                                       u"lumeno-cli-pdf.so"_s})
+            EXPECT_EQ(run.Err.contains(library), c.Graphics) << library;
+    }
 }
 #endif

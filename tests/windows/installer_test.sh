@@ -5,7 +5,7 @@
 #   - a silent install with /KEY= and /ARCHIVE= writes both values to HKLM\SOFTWARE\Maltorvia\Pelvaro,
 #     the folder in the form the programs use (backslashes, trailing "\"), and the autostart;
 #   - lumeno-cli.exe from the installed folder finds a sample archive through those settings and
-#     verifies its medium with the installed frame key;
+#     verifies its medium with the installed frame key, on PDF pages written by its installed module;
 #   - the uninstaller removes the programs and leaves the archive and the settings.
 #
 #   tests/windows/installer_test.sh <pelvaro-setup-...exe> [windows build folder]
@@ -63,7 +63,7 @@ archive=$tmp/archiwum
 rc=0
 "$wine" "$setup" /S "/KEY=$key" "/ARCHIVE=Z:${archive}" "/D=$(winpath "$install_dir")" >/dev/null 2>&1 || rc=$?
 [ "$rc" -eq 0 ] || fail "silent install exited $rc"
-for f in Sarvik.exe Lumeno.exe sarvikd.exe lumeno-cli.exe Qt6Core.dll Qt6SerialPort.dll \
+for f in Sarvik.exe Lumeno.exe sarvikd.exe lumeno-cli.exe lumeno-cli-pdf.dll Qt6Core.dll Qt6SerialPort.dll \
          libstdc++-6.dll platforms/qwindows.dll help/sarvik/index.html help/lumeno/index.html uninstall.exe; do
     [ -f "$install_dir/$f" ] || fail "not installed: $f"
 done
@@ -94,15 +94,17 @@ printer=${medium%%.*}
 grep -qF "Folder raportów: $expected_archive" <<<"$media" && grep -qF "${printer/_/ }" <<<"$media" ||
     fail "lumeno-cli.exe media does not show $medium in $expected_archive: $media"
 # verify reads the frame key from the registry: the medium's key file matches only with the same key.
-verify=$(cd "$install_dir" && QT_QPA_PLATFORM=offscreen "$wine" ./lumeno-cli.exe verify 2>&1 | tr -d '\r') ||
-    fail "lumeno-cli.exe verify with the installed frame key failed: $verify"
+# Its pages come from the PDF module installed beside lumeno-cli.exe.
+verify=$(cd "$install_dir" && QT_QPA_PLATFORM=offscreen "$wine" ./lumeno-cli.exe verify --pdf "$(winpath "$tmp/verify.pdf")" 2>&1 |
+         tr -d '\r') || fail "lumeno-cli.exe verify with the installed frame key failed: $verify"
+[ "$(head -c 5 "$tmp/verify.pdf" 2>/dev/null)" = "%PDF-" ] || fail "lumeno-cli.exe verify --pdf wrote no PDF: $verify"
 
 # The uninstaller removes the programs and keeps the archive and the settings.
 rc=0
 "$wine" "$(winpath "$install_dir/uninstall.exe")" /S "_?=$(winpath "$install_dir")" >/dev/null 2>&1 || rc=$?
 [ "$rc" -eq 0 ] || fail "uninstall exited $rc"
 rm -f "$install_dir/uninstall.exe"    # with _?= the uninstaller cannot delete itself
-for f in Sarvik.exe lumeno-cli.exe Qt6Core.dll platforms help; do
+for f in Sarvik.exe lumeno-cli.exe lumeno-cli-pdf.dll Qt6Core.dll platforms help; do
     [ ! -e "$install_dir/$f" ] || fail "left after uninstall: $f"
 done
 [ -d "$archive/$medium" ] || fail "the archive was removed"

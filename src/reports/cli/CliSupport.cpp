@@ -5,12 +5,9 @@
 
 #include <QDir>
 #include <QFileDevice>
-#include <QGuiApplication>
 #include <QRegularExpression>
 
 #include "reports/engine/ReportsFolder.h"
-#include "reports/render/PainterCanvas.h"
-#include "reports/render/RenderReportPages.h"
 #include "shared/PrintedForms.h"
 #include "shared/ProjectUtils.h"
 
@@ -25,7 +22,27 @@ constexpr qsizetype OutputChunk = 64 * 1024;
 constexpr auto ReportsDirOption = u"reports-dir";
 constexpr auto PdfOption = u"pdf";
 
+TPdfWriter PdfWriter = nullptr;
+
+// The bar of the pages being laid out: positions run to twice the line count.
+struct TPagesProgress
+{
+    TCliProgress &Bar;
+    int Positions;
+};
+
+void ShowPagesProgress(void *context, int position)
+{
+    auto *progress = static_cast<TPagesProgress *>(context);
+    progress->Bar.Show(position, progress->Positions);
+}
+
 } // namespace
+
+void SetPdfWriter(TPdfWriter writer)
+{
+    PdfWriter = writer;
+}
 
 TCliParser::TCliParser(const QString &command, const QString &description)
     : fCommand(command), fDescription(description)
@@ -205,16 +222,18 @@ void TCliContext::Emit(const TCliParser &parser, const QStringList &lines, bool 
         WriteLines(lines);
         return;
     }
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) == nullptr)
+    if (PdfWriter == nullptr)
         throw TAppError(u"Zapis do PDF wymaga programu uruchomionego z obsługą grafiki."_s);
     const QString file = parser.Value(QString::fromUtf16(PdfOption));
-    TPdfCanvas canvas(file, title);
     TCliProgress progress(fErr, fEnv.ShowProgress, u"Strony"_s);
-    const int positions = static_cast<int>(lines.size()) * 2;
-    RenderReportPages(canvas, lines, blockMode, [&](int position) { progress.Show(position, positions); });
+    TPagesProgress pagesProgress{progress, static_cast<int>(lines.size()) * 2};
+    const TCliPdfJob job{file, title, lines, blockMode, ShowPagesProgress, &pagesProgress};
+    QString error;
+    const int pages = PdfWriter(&job, &error);
+    if (pages < 0)
+        throw TAppError(error);
     progress.Finish();
-    canvas.Save();
-    WriteText(u"Zapisano %1 (stron: %2)\n"_s.arg(QDir::toNativeSeparators(file)).arg(canvas.TotalPages()));
+    WriteText(u"Zapisano %1 (stron: %2)\n"_s.arg(QDir::toNativeSeparators(file)).arg(pages));
 }
 
 TCliLines::TCliLines(TCliContext &context, const TCliParser &parser)

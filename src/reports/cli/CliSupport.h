@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "reports/cli/CliPdfModule.h"
 #include "reports/engine/BuilderTypes.h"
 #include "shared/AppError.h"
 #include "shared/CommandLine.h"
@@ -87,6 +88,10 @@ private:
     int fLastPercent = -1;
     bool fDrawn = false;
 };
+
+// The writer of --pdf: the program sets the one of its PDF module before it runs a command, the
+// tests link the module's code in. Without one a PDF is an error.
+void SetPdfWriter(TPdfWriter writer);
 
 // One run of the program: streams, settings, the reports folder and the output of a report.
 class TCliContext

@@ -3,8 +3,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QGuiApplication>
 
+#include "reports/cli/CliPdfLoader.h"
 #include "reports/cli/LumenoCli.h"
 #include "shared/TerminalIO.h"
 
@@ -27,12 +27,20 @@ int main(int argc, char **argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    // Pages need fonts, hence the graphics part of Qt; the program never opens a window.
+    // Only PDF pages need the graphics part of Qt, and with it the module that writes them.
     std::unique_ptr<QCoreApplication> app;
     if (WantsPdf(args)) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        TPdfModule module;
+        try {
+            module = LoadPdfModule(ProgramFolder(), QStringLiteral(PELVARO_PDF_MODULE_DIR),
+                                   QStringLiteral(PELVARO_PDF_MODULE_NAME));
+        } catch (const TAppError &e) {
+            std::fprintf(stderr, "%s: %s\n", QString::fromUtf16(CliProgramName).toUtf8().constData(),
+                         e.Message().toUtf8().constData());
+            return ExitError;
+        }
+        app.reset(module.MakeApplication(&argc, argv));
+        SetPdfWriter(module.Write);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
