@@ -215,10 +215,12 @@ void ScanMedium(const QString &diskFolder, QStringList &entries, int *minReport,
 
 QString ScanEntryNumber(const QString &entry)
 {
-    return entry.section(EntrySeparator, 0, 0);
+    const qsizetype at = entry.indexOf(EntrySeparator);
+    return at < 0 ? entry : entry.first(at);
 }
 
 QString ScanEntryPath(const QString &entry)
 {
-    return entry.section(EntrySeparator, 1);
+    const qsizetype at = entry.indexOf(EntrySeparator);
+    return at < 0 ? QString() : entry.sliced(at + 1);
 }

@@ -1,5 +1,7 @@
 #include "reports/engine/DailyReport.h"
 
+#include <algorithm>
+
 #include "shared/AppError.h"
 #include "shared/PrintedForms.h"
 
@@ -76,6 +78,17 @@ void ReadCurrency(const TReportText &lines, qsizetype w, QString &waluta, QStrin
     zapis = w + 1 < lines.Count() ? TrimBlanks(lines.Line(w + 1)).toString() : QString();
 }
 
+// "SP.ZW.PTU" in any case, as the text upper-cased reads it; plain ASCII, as the printer writes
+// it, is compared without making a new text.
+bool IsExemptText(QStringView t)
+{
+    constexpr QStringView Exempt = u"SP.ZW.PTU";
+    constexpr char16_t FirstNonAscii = 0x80;
+    if (std::all_of(t.begin(), t.end(), [](QChar c) { return c.unicode() < FirstNonAscii; }))
+        return t.compare(Exempt, Qt::CaseInsensitive) == 0;
+    return t.toString().toUpper() == Exempt;
+}
+
 qint64 ReadDigits(QStringView line, qsizetype column)
 {
     qint64 value = 0;
@@ -118,7 +131,7 @@ qint64 ParseRate(QStringView line)
     const QStringView t = TrimBlanks(Columns(line, RateFirstColumn, RateColumns));
     if (t == u"-")
         return RateUnused;
-    if (t.toString().toUpper() == u"SP.ZW.PTU")
+    if (IsExemptText(t))
         return RateExempt;
     return ParseAmount(t, t.size() - 1);
 }
