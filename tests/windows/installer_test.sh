@@ -94,8 +94,9 @@ printer=${medium%%.*}
 grep -qF "Folder raportów: $expected_archive" <<<"$media" && grep -qF "${printer/_/ }" <<<"$media" ||
     fail "lumeno-cli.exe media does not show $medium in $expected_archive: $media"
 # verify reads the frame key from the registry: the medium's key file matches only with the same key.
-# Its pages come from the PDF module installed beside lumeno-cli.exe.
-verify=$(cd "$install_dir" && QT_QPA_PLATFORM=offscreen "$wine" ./lumeno-cli.exe verify --pdf "$(winpath "$tmp/verify.pdf")" 2>&1 |
+# Its pages come from the PDF module installed beside lumeno-cli.exe, on the Windows platform
+# installed with it (no QT_QPA_PLATFORM: as a shop's PC runs it).
+verify=$(cd "$install_dir" && "$wine" ./lumeno-cli.exe verify --pdf "$(winpath "$tmp/verify.pdf")" 2>&1 |
          tr -d '\r') || fail "lumeno-cli.exe verify with the installed frame key failed: $verify"
 [ "$(head -c 5 "$tmp/verify.pdf" 2>/dev/null)" = "%PDF-" ] || fail "lumeno-cli.exe verify --pdf wrote no PDF: $verify"
 

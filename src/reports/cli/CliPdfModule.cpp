@@ -12,9 +12,13 @@ using namespace Qt::Literals::StringLiterals;
 
 QCoreApplication *LumenoCliPdfApplication(int *argc, char **argv)
 {
-    // Pages need fonts, hence the graphics part of Qt; the program never opens a window.
+    // Pages need fonts, hence the graphics part of Qt; the program never opens a window. A server
+    // has no display, so elsewhere than on Windows the platform is the offscreen one; Windows' own
+    // (the one installed beside the program) needs none and reads the system's fonts.
+#ifndef Q_OS_WIN
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     return new QGuiApplication(*argc, argv);
 }
 
