@@ -32,7 +32,7 @@ inline constexpr char PdfWriterSymbol[] = "LumenoCliPdfWrite";
 
 extern "C" {
 // The application object of a run that writes PDF: a QGuiApplication, on the offscreen platform
-// unless QT_QPA_PLATFORM names another. argc must outlive it; the caller owns it.
+// (on Windows its own) unless QT_QPA_PLATFORM names another. argc must outlive it; the caller owns it.
 Q_DECL_EXPORT QCoreApplication *LumenoCliPdfApplication(int *argc, char **argv);
 // A TPdfWriter; needs the QGuiApplication.
 Q_DECL_EXPORT int LumenoCliPdfWrite(const TCliPdfJob *job, QString *error);
