@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <QtGlobal>
+
 // Threads for the items of one report: as many as the machine has cores (PELVARO_WORKERS, when
 // set to a number from 1, overrides it; 1 runs everything on the calling thread).
 int ReportWorkerCount();
@@ -21,9 +23,9 @@ int ReportWorkerCount();
 // further item is started, those under way are finished and dropped, and false is returned. An
 // exception of work(i) is thrown from here when item i's turn comes, after the items before it
 // were taken; one of proceed or take passes through at once. Either way the threads have ended
-// when this returns.
-// Items are handed to the threads in runs of up to longestRun consecutive ones (see
-// WorkRunLength); items that each hold much memory until taken (whole copies) ask for runs of one.
+// when this returns. Items are handed to the threads in runs of up to longestRun consecutive
+// ones (see WorkRunLength); items that each hold much memory until taken (whole copies) ask for
+// runs of one.
 template <typename R>
 bool RunInOrder(int count, const std::function<bool(int)> &proceed, const std::function<R(int)> &work,
                 const std::function<void(int, R &)> &take, int longestRun = 8);
@@ -77,6 +79,7 @@ public:
         if (!failed)
             value.emplace(std::move(slot.Values[k]));
         const std::exception_ptr error = failed ? slot.Error : nullptr;
+        Q_ASSERT(!failed || error);   // a run is cut short only by an error or by a stop
         if (failed || k + 1 == static_cast<size_t>(RunEnd(run) - run * fRun)) {
             {
                 const std::lock_guard lock(fMutex);
