@@ -30,8 +30,3 @@ qint64 TStoredFile::ReadAt(qint64 offset, char *into, qint64 n)
     }
     return got;
 }
-
-void TStoredFile::ThrowReadError(const QString &reason) const
-{
-    throw TAppError(u"Nie można odczytać pliku %1: %2."_s.arg(QDir::toNativeSeparators(fPath), reason));
-}
