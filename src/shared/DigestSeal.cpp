@@ -16,6 +16,7 @@
 #include "shared/TextReader.h"
 
 #ifdef PELVARO_LIBCRYPTO_SHA1
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #else
 #include <QCryptographicHash>
@@ -32,9 +33,16 @@ constexpr int ReportDigits = 4;
 #ifdef PELVARO_LIBCRYPTO_SHA1
 // libcrypto's SHA-1 uses the processor's SHA instructions where it has them, several times the
 // speed of a portable one. The method is fetched once; each digest has its own context.
+// The library is set up without its clean-up at exit: that clean-up forgets the per-thread state
+// of any thread still running, and Qt's pool keeps its idle threads (which may have hashed) until
+// after it, so their state would be lost instead of freed as they end. The system takes the
+// library's memory back when the program ends.
 const EVP_MD *Sha1Method()
 {
-    static EVP_MD *const method = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    static EVP_MD *const method = [] {
+        OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+        return EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    }();
     return method ? method : EVP_sha1();
 }
 
