@@ -1,6 +1,7 @@
 #include "shared/ArchiveScan.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QDir>
 #include <QRegularExpression>
@@ -143,6 +144,50 @@ QStringView FileNameOf(const QString &path)
     return QStringView(path).sliced(slash + 1);
 }
 
+// Sorts a walk's files by path and keeps, of several copies of one file name, the last in that
+// order (the latest date).
+void KeepLatestCopies(const QString &diskFolder, QStringList &files)
+{
+    SortWithoutCase(files, EnsureTrailingChar(diskFolder, QDir::separator()).size());
+    QSet<QString> seen;
+    seen.reserve(files.size());
+    QStringList kept;
+    kept.reserve(files.size());
+    for (qsizetype i = files.size() - 1; i >= 0; --i) {
+        const QString name = FileNameOf(files[i]).toString().toLower();
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            kept.append(files[i]);
+        }
+    }
+    std::reverse(kept.begin(), kept.end());
+    files = std::move(kept);
+}
+
+// The joined YYYYMMDD of the date folders a walk's file path ends in (".../YYYY/MM/DD/name").
+std::optional<QString> DayOfPath(const QString &path)
+{
+    const auto isSeparator = [](QChar c) { return c == u'/' || c == QDir::separator(); };
+    qsizetype cut[4];
+    qsizetype at = path.size();
+    for (qsizetype &c : cut) {
+        do
+            --at;
+        while (at >= 0 && !isSeparator(path.at(at)));
+        if (at < 0)
+            return std::nullopt;
+        c = at;
+    }
+    // cut[0] ends the day folder, cut[3] starts the year folder.
+    const QStringView year = QStringView(path).sliced(cut[3] + 1, cut[2] - cut[3] - 1);
+    const QStringView month = QStringView(path).sliced(cut[2] + 1, cut[1] - cut[2] - 1);
+    const QStringView day = QStringView(path).sliced(cut[1] + 1, cut[0] - cut[1] - 1);
+    QString joined;
+    joined.reserve(year.size() + month.size() + day.size());
+    joined.append(year).append(month).append(day);
+    return joined;
+}
+
 } // namespace
 
 void ListDirectory(const QString &folder, const QString &mask, const QString &pattern,
@@ -175,22 +220,24 @@ void FindReportFiles(const QString &diskFolder, QStringList &files, QDate dateFr
     const TDateBounds bounds = MakeBounds(dateFrom, dateTo);
     WalkReportFiles(diskFolder, &bounds, pump,
                     [&files](const TReportFile &file) { files.append(file.Path); });
-    SortWithoutCase(files, EnsureTrailingChar(diskFolder, QDir::separator()).size());
+    KeepLatestCopies(diskFolder, files);
+}
 
-    // Of several copies of one file name the last in sorted order (the latest date) stays.
-    QSet<QString> seen;
-    seen.reserve(files.size());
-    QStringList kept;
-    kept.reserve(files.size());
-    for (qsizetype i = files.size() - 1; i >= 0; --i) {
-        const QString name = FileNameOf(files[i]).toString().toLower();
-        if (!seen.contains(name)) {
-            seen.insert(name);
-            kept.append(files[i]);
-        }
+QStringList ReportFilesOfEntries(const QString &diskFolder, const QStringList &entries, QDate dateFrom,
+                                 QDate dateTo)
+{
+    QStringList files;
+    if (!dateFrom.isValid() || !dateTo.isValid())
+        return files;
+    const TDateBounds bounds = MakeBounds(dateFrom, dateTo);
+    for (const QString &entry : entries) {
+        const QString path = ScanEntryPath(entry);
+        const std::optional<QString> day = DayOfPath(path);
+        if (day && Between(*day, bounds.DayFrom, bounds.DayTo))
+            files.append(path);
     }
-    std::reverse(kept.begin(), kept.end());
-    files = std::move(kept);
+    KeepLatestCopies(diskFolder, files);
+    return files;
 }
 
 void ScanMedium(const QString &diskFolder, QStringList &entries, int *minReport, int *maxReport,

@@ -26,6 +26,11 @@ void ListDirectory(const QString &folder, const QString &mask, const QString &pa
 void FindReportFiles(const QString &diskFolder, QStringList &files, QDate dateFrom, QDate dateTo,
                      const TScanPump &pump = {});
 
+// The files FindReportFiles lists for the dates, taken from the medium's ScanMedium entries
+// instead of a walk over its folders (the caller has just made them).
+QStringList ReportFilesOfEntries(const QString &diskFolder, const QStringList &entries, QDate dateFrom,
+                                 QDate dateTo);
+
 // Fills entries with "NNNN=<full path>" for every report file of the medium folder, sorted
 // (copies in several date folders all stay), and widens the ranges given: each of them may be
 // null, and none is ever narrowed, so an empty medium leaves them as they were.

@@ -31,17 +31,22 @@ bool RunInOrder(int count, const std::function<bool(int)> &proceed, const std::f
                 const std::function<void(int, R &)> &take, int longestRun = 8);
 
 // Items are handed out in runs of a few consecutive ones, so that a thread wakes and waits once
-// per run instead of once per item (a medium's report is thousands of small items).
+// per run instead of once per item (a medium's report is thousands of small items). Run r is made
+// by thread r % threads into slot r % slots (slots a multiple of threads), and the caller takes
+// the results in place: the thread that next fills the slot frees them. Each result is so freed
+// by the thread whose heap it came from; freed by the caller, every free had to wait for the
+// allocator's lock that the busy thread holds (half the kernel time of a report went there).
 template <typename R>
 class TOrderedWork
 {
 public:
     TOrderedWork(int count, const std::function<R(int)> &work, int workers, int run)
-        : fCount(count), fRun(run), fWork(work), fSlots(static_cast<size_t>(workers) * SlotsPerWorker)
+        : fCount(count), fRun(run), fWorkers(workers), fWork(work),
+          fSlots(static_cast<size_t>(workers) * SlotsPerWorker)
     {
         fThreads.reserve(static_cast<size_t>(workers));
         for (int t = 0; t < workers; ++t)
-            fThreads.emplace_back([this] { Serve(); });
+            fThreads.emplace_back([this, t] { Serve(t); });
     }
 
     ~TOrderedWork()
@@ -62,35 +67,29 @@ public:
     // Asks the threads to leave the runs under way at their next item (the caller stops).
     void Stop() { fStopping.store(true, std::memory_order_relaxed); }
 
-    // The result of item i, the items being asked for in order; throws the item's exception.
-    R Take(int i)
+    // The result of item i, the items being asked for in order; throws the item's exception. The
+    // result stays the caller's until an item of a later run is asked for.
+    R &Take(int i)
     {
         const int run = i / fRun;
         const size_t k = static_cast<size_t>(i - run * fRun);
-        TSlot &slot = fSlots[static_cast<size_t>(run) % fSlots.size()];
+        TSlot &slot = SlotOf(run);
         if (fHeld != run) {
             std::unique_lock lock(fMutex);
+            if (fHeld >= 0) {
+                // The run held so far is taken whole: its slot goes back to its thread.
+                SlotOf(fHeld).Ready = false;
+                fTaken = fHeld + 1;
+                fFree.notify_all();
+            }
             fDone.wait(lock, [&] { return slot.Ready && slot.Run == run; });
             fHeld = run;
         }
-        // The slot is the caller's until its run is taken: no thread writes it meanwhile.
-        const bool failed = k >= slot.Values.size();
-        std::optional<R> value;
-        if (!failed)
-            value.emplace(std::move(slot.Values[k]));
-        const std::exception_ptr error = failed ? slot.Error : nullptr;
-        Q_ASSERT(!failed || error);   // a run is cut short only by an error or by a stop
-        if (failed || k + 1 == static_cast<size_t>(RunEnd(run) - run * fRun)) {
-            {
-                const std::lock_guard lock(fMutex);
-                slot = TSlot{};
-                fTaken = run + 1;
-            }
-            fFree.notify_all();
-        }
-        if (error)
-            std::rethrow_exception(error);
-        return std::move(*value);
+        // The slot is the caller's until its run is given back: no thread writes it meanwhile.
+        if (k < slot.Values.size())
+            return slot.Values[k];
+        Q_ASSERT(slot.Error);   // a run is cut short only by an error or by a stop
+        std::rethrow_exception(slot.Error);
     }
 
 private:
@@ -108,21 +107,23 @@ private:
 
     int Runs() const { return (fCount + fRun - 1) / fRun; }
     int RunEnd(int run) const { return std::min(fCount, (run + 1) * fRun); }
+    TSlot &SlotOf(int run) { return fSlots[static_cast<size_t>(run) % fSlots.size()]; }
 
-    void Serve()
+    void Serve(int thread)
     {
-        for (;;) {
-            int run = 0;
+        for (int run = thread; run < Runs(); run += fWorkers) {
+            TSlot &slot = SlotOf(run);
+            std::vector<R> values;
             {
                 std::unique_lock lock(fMutex);
-                fFree.wait(lock, [&] {
-                    return fStop || fNext >= Runs() || fNext < fTaken + static_cast<int>(fSlots.size());
-                });
-                if (fStop || fNext >= Runs())
+                fFree.wait(lock, [&] { return fStop || run < fTaken + static_cast<int>(fSlots.size()); });
+                if (fStop)
                     return;
-                run = fNext++;
+                // What the caller took from this slot, made by this thread: freed here, unlocked.
+                values.swap(slot.Values);
+                slot.Error = nullptr;
             }
-            std::vector<R> values;
+            values.clear();
             std::exception_ptr error;
             values.reserve(static_cast<size_t>(fRun));
             for (int i = run * fRun; i < RunEnd(run) && !fStopping.load(std::memory_order_relaxed); ++i) {
@@ -135,10 +136,9 @@ private:
             }
             {
                 const std::lock_guard lock(fMutex);
-                TSlot &slot = fSlots[static_cast<size_t>(run) % fSlots.size()];
                 slot.Run = run;
                 slot.Ready = true;
-                slot.Values = std::move(values);
+                slot.Values.swap(values);
                 slot.Error = error;
             }
             fDone.notify_all();
@@ -147,13 +147,13 @@ private:
 
     const int fCount;
     const int fRun;
+    const int fWorkers;
     const std::function<R(int)> &fWork;
     std::vector<TSlot> fSlots;
     std::vector<std::thread> fThreads;
     std::mutex fMutex;
-    std::condition_variable fFree;   // a slot was taken, or the work stops
+    std::condition_variable fFree;   // a slot was given back, or the work stops
     std::condition_variable fDone;   // a run is ready
-    int fNext = 0;                   // the next run to start
     int fTaken = 0;                  // runs taken whole
     int fHeld = -1;                  // the run the caller takes from (caller's thread only)
     bool fStop = false;
@@ -185,8 +185,7 @@ bool RunInOrder(int count, const std::function<bool(int)> &proceed, const std::f
             pool.Stop();
             return false;
         }
-        R value = pool.Take(i);
-        take(i, value);
+        take(i, pool.Take(i));
     }
     return true;
 }

@@ -111,6 +111,11 @@ TEST_P(FindReportFilesRange, KeepsTheCopyOfTheLatestDateFolderWithinTheRange)
     for (const char16_t *file : GetParam().files)
         expected.append(Path(QString::fromUtf16(file)));
     EXPECT_EQ(files, expected);
+
+    // The same files from the entries of a scan that has just been made, without a second walk.
+    QStringList entries;
+    ScanMedium(fMedium, entries, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(ReportFilesOfEntries(fMedium, entries, GetParam().from, GetParam().to), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

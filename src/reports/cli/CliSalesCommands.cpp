@@ -133,6 +133,10 @@ int RunSearchCommand(TCliContext &context, const QStringList &args)
         throw TAppError(NoReportsText);
     request.Period = PeriodOfDates(given.From.isValid() ? given.From : contents.DateFrom,
                                    given.To.isValid() ? given.To : contents.DateTo);
+    // The walk that found the dates listed the files too.
+    if (open)
+        request.Files = ReportFilesOfEntries(medium.Folder, contents.Entries, request.Period.FirstDate(),
+                                             request.Period.LastDate());
 
     // Result lines go out after each file; receipts wait in a spool, taken from the file while it
     // is loaded, since they are printed in the order of the receipt list.

@@ -129,7 +129,7 @@ QString RunSalesSearch(const TSalesSearchRequest &r, TSearchOutput &out, const T
     };
     auto sortOnError = qScopeGuard(sortReceipts);
 
-    const QStringList files = ReportFilesInPeriod(r.MediumFolder, r.Period);
+    const QStringList files = r.Files ? *r.Files : ReportFilesInPeriod(r.MediumFolder, r.Period);
     const QString shortPeriod = u"od "_s + DateText(r.Period.FirstDate()) + u" do "_s + DateText(r.Period.LastDate());
     const QString longPeriod = u"w okresie "_s + shortPeriod;
     const TSearchFile base{QString(), r.MediumText.toInt(), r.Labels};

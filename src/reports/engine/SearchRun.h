@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QDate>
 #include <QString>
@@ -27,6 +28,7 @@ struct TSalesSearchRequest
     QString Symbol;                 // PTU letter
     QString Rate;                   // PTU rate in percent, as typed
     TReportPeriod Period;           // a range of dates
+    std::optional<QStringList> Files;   // the period's files when the caller has listed them, else the medium is walked
     bool ShowReceipts = false;      // "Pokaż paragon"
     bool ShowFirstReceipt = true;   // with receipts found, the result text shows the first one
 };
