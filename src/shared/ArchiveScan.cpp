@@ -74,13 +74,17 @@ std::vector<TReportFile> MonthReportFiles(const TMonthFolder &month, const TDate
 {
     const QChar sep = QDir::separator();
     std::vector<TReportFile> files;
-    for (const QString &day : SubFolders(month.Path)) {
-        const QString joined = month.YearMonth + day;
+    TOpenFolder monthFolder(month.Path);
+    for (const TFolderEntry &day : monthFolder.Entries()) {
+        if (!day.IsFolder)
+            continue;
+        const QString joined = month.YearMonth + day.Name;
         const std::optional<QDate> date = DayFolderDate(joined);
         if (!date || (bounds && !Between(joined, bounds->DayFrom, bounds->DayTo)))
             continue;
-        const QString dayPath = month.Path + day + sep;
-        for (TFolderEntry &file : ReadFolderEntries(dayPath)) {
+        const QString dayPath = month.Path + day.Name + sep;
+        TOpenFolder dayFolder(monthFolder, day.Name);
+        for (TFolderEntry &file : dayFolder.Entries()) {
             if (!file.IsFolder && ValidateArchiveName(file.Name, TArchiveNameKind::ReportFile))
                 files.push_back(TReportFile{dayPath + file.Name, std::move(file.Name), *date});
         }

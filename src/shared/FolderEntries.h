@@ -12,8 +12,29 @@ struct TFolderEntry
                              // or to nothing, a pipe, a device) is not
 };
 
-// The entries of folder except "." and "..", hidden ones included, in the order the file system
-// gives them. A folder that does not exist or cannot be read gives none. The walks over a medium
-// list thousands of date folders: on POSIX the entry's type comes with its name, so only links
-// (and file systems that give no type) cost a look at what they lead to.
+// A folder held open for its entries and for opening its sub-folders by name. A walk over a month
+// opens its thirty day folders from it: by the whole path, the kernel looked up every folder of
+// the path again for each of them.
+class TOpenFolder
+{
+public:
+    // A folder that does not exist or cannot be read is held as one without entries.
+    explicit TOpenFolder(const QString &path);
+    // The sub-folder name of parent (by name, as parent's entries give it).
+    TOpenFolder(const TOpenFolder &parent, const QString &name);
+    ~TOpenFolder();
+    TOpenFolder(const TOpenFolder &) = delete;
+    TOpenFolder &operator=(const TOpenFolder &) = delete;
+
+    // The entries except "." and "..", hidden ones included, in the order the file system gives
+    // them; read once. On POSIX the entry's type comes with its name, so only links (and file
+    // systems that give no type) cost a look at what they lead to.
+    std::vector<TFolderEntry> Entries();
+
+private:
+    QString fPath;   // with a trailing separator
+    int fFd = -1;    // Linux: the folder, open
+};
+
+// The entries of folder, as TOpenFolder(folder).Entries() gives them.
 std::vector<TFolderEntry> ReadFolderEntries(const QString &folder);

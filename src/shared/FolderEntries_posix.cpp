@@ -7,7 +7,10 @@
 
 #include <cstddef>
 
+#include <QDir>
 #include <QFile>
+
+#include "shared/ProjectUtils.h"
 
 #ifdef __linux__
 #include <sys/syscall.h>
@@ -56,34 +59,53 @@ struct TKernelEntry
     char Name[1];
 };
 constexpr size_t EntryBufferBytes = 16 * 1024;
+constexpr int FolderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 
 } // namespace
 
-std::vector<TFolderEntry> ReadFolderEntries(const QString &folder)
+TOpenFolder::TOpenFolder(const QString &path) : fPath(EnsureTrailingChar(path, QDir::separator()))
+{
+#ifdef __linux__
+    fFd = ::open(QFile::encodeName(fPath).constData(), FolderOpenFlags);
+#endif
+}
+
+TOpenFolder::TOpenFolder(const TOpenFolder &parent, const QString &name) : fPath(parent.fPath + name + QDir::separator())
+{
+#ifdef __linux__
+    if (parent.fFd >= 0)
+        fFd = ::openat(parent.fFd, QFile::encodeName(name).constData(), FolderOpenFlags);
+#endif
+}
+
+TOpenFolder::~TOpenFolder()
+{
+    if (fFd >= 0)
+        ::close(fFd);
+}
+
+std::vector<TFolderEntry> TOpenFolder::Entries()
 {
     std::vector<TFolderEntry> entries;
-    const QByteArray path = QFile::encodeName(folder);
 #ifdef __linux__
     // The entries straight from the kernel: opendir would add a look at the folder and a buffer
     // per folder, which thousands of date folders pay for.
-    const int fd = open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if (fFd < 0)
         return entries;
     alignas(TKernelEntry) char buffer[EntryBufferBytes];
     for (;;) {
-        const long got = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        const long got = syscall(SYS_getdents64, fFd, buffer, sizeof buffer);
         if (got <= 0)
             break;
         for (long at = 0; at < got;) {
             const auto *e = reinterpret_cast<const TKernelEntry *>(buffer + at);
-            AddEntry(entries, fd, e->Name, e->Type);
+            AddEntry(entries, fFd, e->Name, e->Type);
             at += e->Length;
         }
     }
-    close(fd);
 #else
-    DIR *dir = opendir(path.constData());
+    DIR *dir = opendir(QFile::encodeName(fPath).constData());
     if (dir == nullptr)
         return entries;
     while (const dirent *e = readdir(dir))
@@ -91,4 +113,9 @@ std::vector<TFolderEntry> ReadFolderEntries(const QString &folder)
     closedir(dir);
 #endif
     return entries;
+}
+
+std::vector<TFolderEntry> ReadFolderEntries(const QString &folder)
+{
+    return TOpenFolder(folder).Entries();
 }

@@ -3,14 +3,29 @@
 #include <QDir>
 #include <QDirIterator>
 
-std::vector<TFolderEntry> ReadFolderEntries(const QString &folder)
+#include "shared/ProjectUtils.h"
+
+TOpenFolder::TOpenFolder(const QString &path) : fPath(EnsureTrailingChar(path, QDir::separator())) {}
+
+TOpenFolder::TOpenFolder(const TOpenFolder &parent, const QString &name) : fPath(parent.fPath + name + QDir::separator())
+{
+}
+
+TOpenFolder::~TOpenFolder() = default;
+
+std::vector<TFolderEntry> TOpenFolder::Entries()
 {
     // FindFirstFile gives each entry's attributes with its name, so the iterator costs no more.
     std::vector<TFolderEntry> entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    QDirIterator it(fPath, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
         it.next();
         entries.push_back(TFolderEntry{it.fileName(), it.fileInfo().isDir()});
     }
     return entries;
+}
+
+std::vector<TFolderEntry> ReadFolderEntries(const QString &folder)
+{
+    return TOpenFolder(folder).Entries();
 }

@@ -57,3 +57,31 @@ TEST(ReadFolderEntries, MissingFolderOrFileGivesNone)
     EXPECT_TRUE(ReadFolderEntries(dir.filePath(u"missing"_s)).empty());
     EXPECT_TRUE(ReadFolderEntries(dir.filePath(u"file"_s)).empty());
 }
+
+// A walk opens day folders from their month folder by name: the same entries as by the whole
+// path, through a link to a folder too, and none for a name that is no folder.
+TEST(OpenFolder, SubFolderByNameGivesWhatItsPathGives)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path() + u'/';
+    ASSERT_TRUE(QDir().mkpath(root + u"03/sub"_s));
+    TestSupport::WriteFile(root + u"03/0045.txt"_s, "x");
+    TestSupport::WriteFile(root + u"file"_s, "x");
+    std::vector<QString> names{u"03"_s};
+    if (TestSupport::MakeLink(root + u"03"_s, root + u"linked"_s))
+        names.push_back(u"linked"_s);
+
+    TOpenFolder month(dir.path());
+    for (const QString &name : names) {
+        TOpenFolder day(month, name);
+        std::map<QString, bool> kinds;
+        for (const TFolderEntry &e : day.Entries())
+            kinds[e.Name] = e.IsFolder;
+        EXPECT_EQ(kinds, EntriesOf(root + name)) << name.toStdString();
+        EXPECT_EQ(kinds.size(), 2u) << name.toStdString();
+    }
+    EXPECT_TRUE(TOpenFolder(month, u"file"_s).Entries().empty());
+    EXPECT_TRUE(TOpenFolder(month, u"missing"_s).Entries().empty());
+    EXPECT_TRUE(TOpenFolder(TOpenFolder(root + u"missing"_s), u"03"_s).Entries().empty());
+}
