@@ -15,6 +15,33 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// Appends text as UTF-8, as QString::toUtf8 gives it, without a string of its own for each line:
+// a report writes tens of thousands of them. A line with a surrogate takes toUtf8's own way.
+void AppendUtf8(QByteArray &out, const QString &text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 3);
+    auto *to = reinterpret_cast<unsigned char *>(out.data() + start);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            *to++ = static_cast<unsigned char>(u);
+        } else if (u < 0x800) {
+            *to++ = static_cast<unsigned char>(0xC0 | (u >> 6));
+            *to++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        } else if (!QChar::isSurrogate(u)) {
+            *to++ = static_cast<unsigned char>(0xE0 | (u >> 12));
+            *to++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+            *to++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        } else {
+            out.resize(start);
+            out += text.toUtf8();
+            return;
+        }
+    }
+    out.resize(to - reinterpret_cast<unsigned char *>(out.data()));
+}
+
 constexpr int HelpColumn = 30;
 constexpr int BarWidth = 30;
 constexpr int FullPercent = 100;
@@ -184,7 +211,7 @@ void TCliContext::WriteText(const QString &text)
 
 void TCliContext::WriteLine(const QString &line)
 {
-    fBuffer += line.toUtf8();
+    AppendUtf8(fBuffer, line);
     fBuffer += '\n';
     if (fBuffer.size() >= OutputChunk)
         Flush();
