@@ -16,6 +16,12 @@
 // set to a number from 1, overrides it; 1 runs everything on the calling thread).
 int ReportWorkerCount();
 
+// Lets the heaps of the report's threads grow in steps of 16 MB of address space instead of a page
+// or two at a time: each step was a system call (some 650 in one periodic report), and a thread's
+// fresh pages cost more than reused ones. Nothing is resident before it is used. Called once, at
+// the start of a program that builds reports.
+void PrepareReportHeaps();
+
 // Runs work(i) for the items 0..count-1 on a few threads, a bounded number of items ahead, and
 // hands each result to take(i, result) on the calling thread, in the order of the items, so a
 // report built in take is the same as one built item by item. proceed(i) is asked on the calling

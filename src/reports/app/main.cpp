@@ -8,6 +8,7 @@
 #include "shared/CommandLine.h"
 #include "shared/ui/Msg.h"
 #include "shared/ui/ProgramSetup.h"
+#include "shared/WorkPool.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
     line.AcceptQtGuiOptions();
     if (const std::optional<int> status = line.Process(ArgumentsOf(argc, argv)))
         return *status;
+    PrepareReportHeaps();
     QApplication app(argc, argv);
     SetupProgram(LumenoProgramSetup());
     SetProgramVersionInfo(LumenoVersionInfo());

@@ -7,6 +7,7 @@
 #include "reports/cli/CliPdfLoader.h"
 #include "reports/cli/LumenoCli.h"
 #include "shared/TerminalIO.h"
+#include "shared/WorkPool.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ void QuietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
 int main(int argc, char **argv)
 {
     qInstallMessageHandler(QuietMessages);
+    PrepareReportHeaps();
     PrepareConsole();
     QStringList args;
     for (int i = 1; i < argc; ++i)
