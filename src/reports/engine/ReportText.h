@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -95,10 +96,17 @@ public:
     qsizetype LineNumber(qsizetype i) const;
 
 private:
+    // Twelve bytes: a whole copy's lines are thousands of these, written for every copy a search
+    // reads, and a stored file is at most MaxReportFileBytes, far below 2 GB.
     struct TSpan
     {
-        qsizetype Start;
-        qsizetype Length;
+        TSpan(qsizetype start, qsizetype length, TMarker marker, bool tab)
+            : Start(static_cast<qint32>(start)), Length(static_cast<qint32>(length)), Marker(marker), Tab(tab)
+        {
+            Q_ASSERT(start <= std::numeric_limits<qint32>::max() && length <= std::numeric_limits<qint32>::max());
+        }
+        qint32 Start;
+        qint32 Length;
         TMarker Marker = TMarker::None;
         bool Tab = false;   // a TAB stands in columns 1..42, so the line needs expanding
     };
