@@ -6,7 +6,6 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -40,8 +39,8 @@ bool RunInOrder(int count, const std::function<bool(int)> &proceed, const std::f
 // per run instead of once per item (a medium's report is thousands of small items). Run r is made
 // by thread r % threads into slot r % slots (slots a multiple of threads), and the caller takes
 // the results in place: the thread that next fills the slot frees them. Each result is so freed
-// by the thread whose heap it came from; freed by the caller, every free had to wait for the
-// allocator's lock that the busy thread holds (half the kernel time of a report went there).
+// by the thread whose heap it came from; freed by the caller, its frees waited for the allocator's
+// lock of the busy thread (most of a periodic report's futex calls, and 5 % of its time).
 template <typename R>
 class TOrderedWork
 {
