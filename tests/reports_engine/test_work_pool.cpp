@@ -4,6 +4,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include <QByteArray>
 
@@ -76,6 +77,39 @@ TEST_P(WorkPoolTest, StopEndsBeforeTheNextItemAndBeforeItsError)
     EXPECT_EQ(taken.size(), 10U);
     // Only a few runs ahead are ever started.
     EXPECT_LE(started.load(), 10 + 3 * GetParam() * WorkRunLength(1000, GetParam(), 8));
+}
+
+// A result is freed by the thread that made it (its heap's own), also when the caller keeps a
+// run's results until it asks for the next run.
+TEST_P(WorkPoolTest, ResultsAreFreedByTheThreadThatMadeThem)
+{
+    struct TMade
+    {
+        std::thread::id Maker = std::this_thread::get_id();
+        std::atomic_int *Elsewhere = nullptr;
+        TMade() = default;
+        TMade(TMade &&other) noexcept : Maker(other.Maker), Elsewhere(std::exchange(other.Elsewhere, nullptr)) {}
+        TMade &operator=(TMade &&) = delete;
+        ~TMade()
+        {
+            if (Elsewhere && Maker != std::this_thread::get_id())
+                ++*Elsewhere;
+        }
+    };
+    std::atomic_int elsewhere = 0;
+    const std::thread::id caller = std::this_thread::get_id();
+    int byWorkers = 0;
+    RunInOrder<TMade>(
+        300, [](int) { return true; },
+        [&](int) {
+            TMade made;
+            made.Elsewhere = &elsewhere;
+            return made;
+        },
+        [&](int, TMade &made) { byWorkers += made.Maker != caller ? 1 : 0; });
+    EXPECT_EQ(byWorkers, GetParam() > 1 ? 300 : 0);
+    // The last runs stay in their slots until the threads have ended; the caller frees those.
+    EXPECT_LE(elsewhere.load(), 3 * GetParam() * WorkRunLength(300, GetParam(), 8));
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, WorkPoolTest, ::testing::Values(1, 2, 4));
