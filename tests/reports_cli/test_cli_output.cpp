@@ -1,10 +1,12 @@
 #include <functional>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 
 #include "CliFixture.h"
 #include "reports/cli/CliArchive.h"
+#include "reports/cli/CliSupport.h"
 #include "reports/engine/SalesBrowse.h"
 #include "reports/engine/SearchRun.h"
 #include "shared/ArchiveScan.h"
@@ -178,4 +180,29 @@ TEST_F(CliTest, PdfPagesDrawTheirOwnProgress)
     ASSERT_NE(pages, -1) << run.Err;
     EXPECT_TRUE(run.Err.startsWith(u"\rRaporty ["_s)) << run.Err;
     EXPECT_TRUE(run.Err.endsWith(u"] 100%\n"_s)) << run.Err;
+}
+
+// Lines go out as QString::toUtf8 gives them, whatever their characters: Polish letters, signs
+// of three bytes, a pair of surrogates, and a lone surrogate of a damaged copy ("?").
+TEST(CliOutput, LinesAreWrittenAsTheirUtf8)
+{
+    const QStringList lines{
+        u"PARAGON FISKALNY 0001"_s,
+        u"ŁĄCZNA NALEŻNOŚĆ           12,50"_s,
+        u"€ 10,00 … „cytat” ±"_s,
+        QString::fromUtf16(u"znak \U0001F600 spoza BMP"),
+        u"przed "_s + QChar(0xD800) + u" po"_s,
+        QString(),
+    };
+    QBuffer out, err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    TCliContext context(out, err, TCliEnvironment{});
+    QByteArray expected;
+    for (const QString &line : lines) {
+        context.WriteLine(line);
+        expected += line.toUtf8() + '\n';
+    }
+    context.Flush();
+    EXPECT_EQ(out.data(), expected);
 }
