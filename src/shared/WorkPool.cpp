@@ -26,6 +26,7 @@ void PrepareReportHeaps()
 {
 #ifdef __GLIBC__
     constexpr int HeapStep = 16 * 1024 * 1024;
-    mallopt(M_TOP_PAD, HeapStep);
+    // Not thread-safe, and needs not be: it runs once at the start, before any thread.
+    mallopt(M_TOP_PAD, HeapStep);   // NOLINT(concurrency-mt-unsafe)
 #endif
 }
