@@ -37,4 +37,7 @@ private:
 };
 
 // The entries of folder, as TOpenFolder(folder).Entries() gives them.
-std::vector<TFolderEntry> ReadFolderEntries(const QString &folder);
+inline std::vector<TFolderEntry> ReadFolderEntries(const QString &folder)
+{
+    return TOpenFolder(folder).Entries();
+}

@@ -114,8 +114,3 @@ std::vector<TFolderEntry> TOpenFolder::Entries()
 #endif
     return entries;
 }
-
-std::vector<TFolderEntry> ReadFolderEntries(const QString &folder)
-{
-    return TOpenFolder(folder).Entries();
-}

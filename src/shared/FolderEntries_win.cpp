@@ -24,8 +24,3 @@ std::vector<TFolderEntry> TOpenFolder::Entries()
     }
     return entries;
 }
-
-std::vector<TFolderEntry> ReadFolderEntries(const QString &folder)
-{
-    return TOpenFolder(folder).Entries();
-}

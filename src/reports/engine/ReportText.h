@@ -107,8 +107,8 @@ private:
         }
         qint32 Start;
         qint32 Length;
-        TMarker Marker = TMarker::None;
-        bool Tab = false;   // a TAB stands in columns 1..42, so the line needs expanding
+        TMarker Marker;
+        bool Tab;   // a TAB stands in columns 1..42, so the line needs expanding
     };
 
     bool IsWide() const { return fWideText; }
