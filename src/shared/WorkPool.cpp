@@ -2,10 +2,6 @@
 
 #include <QByteArray>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 int ReportWorkerCount()
 {
     bool ok = false;
@@ -20,13 +16,4 @@ int WorkRunLength(int count, int workers, int longestRun)
     // Sixteen runs per thread at least.
     constexpr int RunsPerWorker = 16;
     return std::clamp(count / (std::max(workers, 1) * RunsPerWorker), 1, std::max(longestRun, 1));
-}
-
-void PrepareReportHeaps()
-{
-#ifdef __GLIBC__
-    constexpr int HeapStep = 16 * 1024 * 1024;
-    // Not thread-safe, and needs not be: it runs once at the start, before any thread.
-    mallopt(M_TOP_PAD, HeapStep);   // NOLINT(concurrency-mt-unsafe)
-#endif
 }

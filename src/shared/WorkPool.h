@@ -11,15 +11,11 @@
 
 #include <QtGlobal>
 
+#include "shared/ReportHeaps.h"
+
 // Threads for the items of one report: as many as the machine has cores (PELVARO_WORKERS, when
 // set to a number from 1, overrides it; 1 runs everything on the calling thread).
 int ReportWorkerCount();
-
-// Lets the heaps of the report's threads grow in steps of 16 MB of address space instead of a page
-// or two at a time: each step was a system call (some 650 in one periodic report), and a thread's
-// fresh pages cost more than reused ones. Nothing is resident before it is used. Called once, at
-// the start of a program that builds reports.
-void PrepareReportHeaps();
 
 // Runs work(i) for the items 0..count-1 on a few threads, a bounded number of items ahead, and
 // hands each result to take(i, result) on the calling thread, in the order of the items, so a
@@ -116,6 +112,7 @@ private:
 
     void Serve(int thread)
     {
+        PrepareWorkerHeap();
         for (int run = thread; run < Runs(); run += fWorkers) {
             TSlot &slot = SlotOf(run);
             std::vector<R> values;
