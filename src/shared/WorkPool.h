@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QtGlobal>
@@ -32,18 +33,19 @@ bool RunInOrder(int count, const std::function<bool(int)> &proceed, const std::f
                 const std::function<void(int, R &)> &take, int longestRun = 8);
 
 // Items are handed out in runs of a few consecutive ones, so that a thread wakes and waits once
-// per run instead of once per item (a medium's report is thousands of small items). Run r is made
-// by thread r % threads into slot r % slots (slots a multiple of threads), and the caller takes
-// the results in place: the thread that next fills the slot frees them. Each result is so freed
-// by the thread whose heap it came from; freed by the caller, its frees waited for the allocator's
-// lock of the busy thread (most of a periodic report's futex calls, and 5 % of its time).
+// per run instead of once per item (a medium's report is thousands of small items). A thread that
+// is free takes the next run, so a thread that gets less of the processor (the caller shares one)
+// holds no other back; a run goes into slot run % slots, and the caller takes the results in place.
+// When it gives a run back, the run's results go to the thread that made them, which frees them
+// before its next run: freed by the caller, the frees waited for the allocator's lock of the busy
+// thread (most of a periodic report's futex calls, and 5 % of its time).
 template <typename R>
 class TOrderedWork
 {
 public:
     TOrderedWork(int count, const std::function<R(int)> &work, int workers, int run)
-        : fCount(count), fRun(run), fWorkers(workers), fWork(work),
-          fSlots(static_cast<size_t>(workers) * SlotsPerWorker)
+        : fCount(count), fRun(run), fWork(work), fSlots(static_cast<size_t>(workers) * SlotsPerWorker),
+          fSpent(static_cast<size_t>(workers))
     {
         fThreads.reserve(static_cast<size_t>(workers));
         for (int t = 0; t < workers; ++t)
@@ -55,6 +57,8 @@ public:
         Stop();
         {
             const std::lock_guard lock(fMutex);
+            if (fHeld >= 0)
+                GiveBack(SlotOf(fHeld));
             fStop = true;
         }
         fFree.notify_all();
@@ -78,12 +82,17 @@ public:
         if (fHeld != run) {
             std::unique_lock lock(fMutex);
             if (fHeld >= 0) {
-                // The run held so far is taken whole: its slot goes back to its thread.
-                SlotOf(fHeld).Ready = false;
+                // The run held so far is taken whole: its slot is free for the run that many
+                // slots later, which one thread may now start.
+                GiveBack(SlotOf(fHeld));
                 fTaken = fHeld + 1;
-                fFree.notify_all();
+                fFree.notify_one();
             }
-            fDone.wait(lock, [&] { return slot.Ready && slot.Run == run; });
+            if (!slot.Ready || slot.Run != run) {
+                fAwaited = run;
+                fDone.wait(lock, [&] { return slot.Ready && slot.Run == run; });
+                fAwaited = -1;
+            }
             fHeld = run;
         }
         // The slot is the caller's until its run is given back: no thread writes it meanwhile.
@@ -102,6 +111,7 @@ private:
     {
         int Run = -1;
         bool Ready = false;
+        int Maker = -1;             // the thread that made the run
         std::vector<R> Values;      // of the run's items from its first on; fewer when one failed
         std::exception_ptr Error;   // of the item after the last value
     };
@@ -110,22 +120,32 @@ private:
     int RunEnd(int run) const { return std::min(fCount, (run + 1) * fRun); }
     TSlot &SlotOf(int run) { return fSlots[static_cast<size_t>(run) % fSlots.size()]; }
 
+    // Under the lock: the slot's results go to their maker's list, to be freed on its thread.
+    void GiveBack(TSlot &slot)
+    {
+        slot.Ready = false;
+        slot.Error = nullptr;
+        if (!slot.Values.empty())
+            fSpent[static_cast<size_t>(slot.Maker)].push_back(std::exchange(slot.Values, {}));
+    }
+
+    // The next run this thread may start, or -1 when the work is over; what it made and the
+    // caller gave back meanwhile is handed over in spent.
+    int NextRun(int thread, std::vector<std::vector<R>> &spent)
+    {
+        std::unique_lock lock(fMutex);
+        fFree.wait(lock, [&] { return fStop || (fNext < Runs() && fNext < fTaken + static_cast<int>(fSlots.size())); });
+        spent.swap(fSpent[static_cast<size_t>(thread)]);
+        return fStop ? -1 : fNext++;
+    }
+
     void Serve(int thread)
     {
         PrepareWorkerHeap();
-        for (int run = thread; run < Runs(); run += fWorkers) {
-            TSlot &slot = SlotOf(run);
+        std::vector<std::vector<R>> spent;
+        for (int run = NextRun(thread, spent); run >= 0; run = NextRun(thread, spent)) {
+            spent.clear();   // freed here, unlocked
             std::vector<R> values;
-            {
-                std::unique_lock lock(fMutex);
-                fFree.wait(lock, [&] { return fStop || run < fTaken + static_cast<int>(fSlots.size()); });
-                if (fStop)
-                    return;
-                // What the caller took from this slot, made by this thread: freed here, unlocked.
-                values.swap(slot.Values);
-                slot.Error = nullptr;
-            }
-            values.clear();
             std::exception_ptr error;
             values.reserve(static_cast<size_t>(fRun));
             for (int i = run * fRun; i < RunEnd(run) && !fStopping.load(std::memory_order_relaxed); ++i) {
@@ -136,26 +156,36 @@ private:
                     break;
                 }
             }
+            bool awaited = false;
             {
                 const std::lock_guard lock(fMutex);
+                TSlot &slot = SlotOf(run);
                 slot.Run = run;
                 slot.Ready = true;
-                slot.Values.swap(values);
+                slot.Maker = thread;
+                slot.Values = std::move(values);
                 slot.Error = error;
+                awaited = fAwaited == run;
             }
-            fDone.notify_all();
+            // The caller sleeps only for the run it takes next: a wake-up for any other would
+            // cost both threads a switch for nothing.
+            if (awaited)
+                fDone.notify_one();
         }
+        spent.clear();
     }
 
     const int fCount;
     const int fRun;
-    const int fWorkers;
     const std::function<R(int)> &fWork;
     std::vector<TSlot> fSlots;
+    std::vector<std::vector<std::vector<R>>> fSpent;   // of each thread: runs given back, to free
     std::vector<std::thread> fThreads;
     std::mutex fMutex;
     std::condition_variable fFree;   // a slot was given back, or the work stops
-    std::condition_variable fDone;   // a run is ready
+    std::condition_variable fDone;   // the run the caller waits for is ready
+    int fAwaited = -1;               // that run; -1 while the caller does not wait
+    int fNext = 0;                   // the next run a thread starts
     int fTaken = 0;                  // runs taken whole
     int fHeld = -1;                  // the run the caller takes from (caller's thread only)
     bool fStop = false;

@@ -220,6 +220,11 @@ TPeriodicResult AssemblePeriodicReport(const TPeriodicRequest &r, const QList<TP
         state.Label = files.at(i).first;
         refused = AddLoadedReport(loaded, state, lines, options) == TAddResult::CurrencyRefused;
     };
+    // A full report copies some twenty lines of each daily report: room for them at once, so the
+    // list is not moved to fresh memory again and again as it grows.
+    constexpr qsizetype LinesPerCopy = 24;
+    if (!r.Short)
+        lines.reserve(lines.size() + total * LinesPerCopy);
     RunInOrder<TLoadedReport>(total, proceed, load, add);
     if (refused) {
         result.Status = TPeriodicStatus::MixedCurrencies;
