@@ -52,3 +52,15 @@ function(pelvaro_static_library name)
     add_library(${name} STATIC ${srcs})
     target_link_libraries(${name} PUBLIC common_cfg)
 endfunction()
+
+# The soname of a shared library (its file as the linker finds it), for one opened at run time by
+# that name: read from the file's dynamic section.
+function(pelvaro_soname var library)
+    get_filename_component(real ${library} REALPATH)
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${real} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+    string(REGEX MATCH "SONAME +([^ \n]+)" found "${dump}")
+    if(NOT status EQUAL 0 OR NOT CMAKE_MATCH_1)
+        message(FATAL_ERROR "Cannot read the soname of ${library}")
+    endif()
+    set(${var} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()

@@ -1,6 +1,7 @@
 #include "shared/DigestSeal.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include <QByteArray>
@@ -15,11 +16,13 @@
 #include "shared/TBlowfish_cipher_class.h"
 #include "shared/TextReader.h"
 
+#include <QCryptographicHash>
+
 #ifdef PELVARO_LIBCRYPTO_SHA1
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#else
-#include <QCryptographicHash>
+
+#include "shared/LateLibrary.h"
 #endif
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,43 +35,88 @@ constexpr int ReportDigits = 4;
 
 #ifdef PELVARO_LIBCRYPTO_SHA1
 // libcrypto's SHA-1 uses the processor's SHA instructions where it has them, several times the
-// speed of a portable one. The method is fetched once; each digest has its own context.
+// speed of a portable one. The library is loaded at the first digest (most commands make none);
+// where it cannot be, Qt's SHA-1 gives the same digests, more slowly. The method is fetched once;
+// each digest has its own context.
 // The library is set up without its clean-up at exit: that clean-up forgets the per-thread state
 // of any thread still running, and Qt's pool keeps its idle threads (which may have hashed) until
 // after it, so their state would be lost instead of freed as they end. The system takes the
 // library's memory back when the program ends.
-const EVP_MD *Sha1Method()
+struct TCrypto
 {
-    static EVP_MD *const method = [] {
-        OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
-        return EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    decltype(&EVP_MD_CTX_new) NewContext = nullptr;
+    decltype(&EVP_MD_CTX_free) FreeContext = nullptr;
+    decltype(&EVP_DigestInit_ex) Init = nullptr;
+    decltype(&EVP_DigestUpdate) Update = nullptr;
+    decltype(&EVP_DigestFinal_ex) Final = nullptr;
+    const EVP_MD *Sha1 = nullptr;
+};
+
+// libcrypto's functions, found once; null when the library or one of them is missing.
+const TCrypto *Crypto()
+{
+    static const std::optional<TCrypto> crypto = []() -> std::optional<TCrypto> {
+        static const TLateLibrary library(PELVARO_LIBCRYPTO_SONAME);
+        const auto init = library.Function<decltype(&OPENSSL_init_crypto)>("OPENSSL_init_crypto");
+        const auto fetch = library.Function<decltype(&EVP_MD_fetch)>("EVP_MD_fetch");
+        const auto builtIn = library.Function<decltype(&EVP_sha1)>("EVP_sha1");
+        TCrypto c;
+        c.NewContext = library.Function<decltype(&EVP_MD_CTX_new)>("EVP_MD_CTX_new");
+        c.FreeContext = library.Function<decltype(&EVP_MD_CTX_free)>("EVP_MD_CTX_free");
+        c.Init = library.Function<decltype(&EVP_DigestInit_ex)>("EVP_DigestInit_ex");
+        c.Update = library.Function<decltype(&EVP_DigestUpdate)>("EVP_DigestUpdate");
+        c.Final = library.Function<decltype(&EVP_DigestFinal_ex)>("EVP_DigestFinal_ex");
+        if (!init || !fetch || !builtIn || !c.NewContext || !c.FreeContext || !c.Init || !c.Update || !c.Final)
+            return std::nullopt;
+        init(OPENSSL_INIT_NO_ATEXIT, nullptr);
+        const EVP_MD *fetched = fetch(nullptr, "SHA1", nullptr);
+        c.Sha1 = fetched ? fetched : builtIn();
+        if (!c.Sha1)
+            return std::nullopt;
+        return c;
     }();
-    return method ? method : EVP_sha1();
+    return crypto ? &*crypto : nullptr;
 }
 
 class TSha1Hash
 {
 public:
-    TSha1Hash() : fContext(EVP_MD_CTX_new())
+    TSha1Hash() : fCrypto(Crypto())
     {
-        if (!fContext || EVP_DigestInit_ex(fContext, Sha1Method(), nullptr) != 1)
+        if (!fCrypto) {
+            fPortable.emplace(QCryptographicHash::Sha1);
+            return;
+        }
+        fContext = fCrypto->NewContext();
+        if (!fContext || fCrypto->Init(fContext, fCrypto->Sha1, nullptr) != 1)
             Fail();
     }
-    ~TSha1Hash() { EVP_MD_CTX_free(fContext); }
+    ~TSha1Hash()
+    {
+        if (fContext)
+            fCrypto->FreeContext(fContext);
+    }
     TSha1Hash(const TSha1Hash &) = delete;
     TSha1Hash &operator=(const TSha1Hash &) = delete;
 
     void Add(QByteArrayView bytes)
     {
-        if (EVP_DigestUpdate(fContext, bytes.data(), static_cast<size_t>(bytes.size())) != 1)
+        if (fPortable)
+            fPortable->addData(bytes);
+        else if (fCrypto->Update(fContext, bytes.data(), static_cast<size_t>(bytes.size())) != 1)
             Fail();
     }
 
     TSha1 Result()
     {
         TSha1 digest{};
+        if (fPortable) {
+            const QByteArray result = fPortable->result();
+            std::copy_n(result.constData(), Sha1Size, digest.begin());
+            return digest;
+        }
         unsigned int size = 0;
-        if (EVP_DigestFinal_ex(fContext, digest.data(), &size) != 1 || size != Sha1Size)
+        if (fCrypto->Final(fContext, digest.data(), &size) != 1 || size != Sha1Size)
             Fail();
         return digest;
     }
@@ -76,7 +124,9 @@ public:
 private:
     [[noreturn]] static void Fail() { throw TAppError(u"Nie można obliczyć skrótu SHA-1 (biblioteka libcrypto)."_s); }
 
-    EVP_MD_CTX *fContext;
+    const TCrypto *fCrypto;
+    EVP_MD_CTX *fContext = nullptr;
+    std::optional<QCryptographicHash> fPortable;   // where libcrypto cannot be loaded
 };
 #else
 class TSha1Hash

@@ -81,11 +81,13 @@ if(at EQUAL -1)
 endif()
 
 # Control fields: a maintainer with an address, the libraries found by dpkg-shlibdeps and the
-# run-time parts no library names.
+# run-time parts no library names (the plugins, the translations, and the two libraries the
+# programs open only when a digest or a workbook is made).
 package_run(dpkg-deb -f ${package_deb} Package Maintainer Depends)
 if(NOT package_output MATCHES "Package: pelvaro\n" OR NOT package_output MATCHES "Maintainer: [^\n]+<[^>@]+@[^>]+>"
    OR NOT package_output MATCHES "libqt6core6" OR NOT package_output MATCHES "qt6-translations-l10n"
-   OR NOT package_output MATCHES "qt6-qpa-plugins")
+   OR NOT package_output MATCHES "qt6-qpa-plugins" OR NOT package_output MATCHES "libssl3"
+   OR NOT package_output MATCHES "libxlsxwriter4")
     message(FATAL_ERROR "unexpected control fields:\n${package_output}")
 endif()
 

@@ -1,6 +1,8 @@
 #include "reports/engine/ReportExportXlsx.h"
 
 #include <algorithm>
+#include <optional>
+#include <type_traits>
 #include <utility>
 
 #include <QDir>
@@ -12,6 +14,7 @@
 #endif
 
 #include "shared/AppError.h"
+#include "shared/LateLibrary.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -40,6 +43,59 @@ constexpr auto RateFormat = "0.00%";
 constexpr auto DateFormat = "yyyy-mm-dd";
 constexpr auto OverflowText = u"PRZEPEŁNIENIE";
 
+// The library's functions, opened at the first workbook (see TLateLibrary): only the export
+// writes workbooks. Named as the library names them.
+struct TXlsx
+{
+    decltype(&::workbook_new_opt) workbook_new_opt = nullptr;
+    decltype(&::workbook_close) workbook_close = nullptr;
+    decltype(&::workbook_add_format) workbook_add_format = nullptr;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
+    decltype(&::workbook_set_properties) workbook_set_properties = nullptr;
+    decltype(&::format_set_bold) format_set_bold = nullptr;
+    decltype(&::format_set_num_format) format_set_num_format = nullptr;
+    decltype(&::worksheet_freeze_panes) worksheet_freeze_panes = nullptr;
+    decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
+    decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
+    decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
+    decltype(&::worksheet_write_datetime) worksheet_write_datetime = nullptr;
+};
+
+// Null when the library, or one of its functions, is missing.
+const TXlsx *LoadXlsx()
+{
+    static const std::optional<TXlsx> xlsx = []() -> std::optional<TXlsx> {
+        static const TLateLibrary library(PELVARO_XLSXWRITER_SONAME);
+        TXlsx x;
+        const auto find = [&](auto &function, const char *name) {
+            function = library.Function<std::remove_reference_t<decltype(function)>>(name);
+            return function != nullptr;
+        };
+        if (!(find(x.workbook_new_opt, "workbook_new_opt") && find(x.workbook_close, "workbook_close")
+              && find(x.workbook_add_format, "workbook_add_format")
+              && find(x.workbook_add_worksheet, "workbook_add_worksheet")
+              && find(x.workbook_set_properties, "workbook_set_properties")
+              && find(x.format_set_bold, "format_set_bold") && find(x.format_set_num_format, "format_set_num_format")
+              && find(x.worksheet_freeze_panes, "worksheet_freeze_panes")
+              && find(x.worksheet_set_column, "worksheet_set_column")
+              && find(x.worksheet_write_string, "worksheet_write_string")
+              && find(x.worksheet_write_number, "worksheet_write_number")
+              && find(x.worksheet_write_datetime, "worksheet_write_datetime")))
+            return std::nullopt;
+        return x;
+    }();
+    return xlsx ? &*xlsx : nullptr;
+}
+
+const TXlsx &Xlsx()
+{
+    const TXlsx *x = LoadXlsx();
+    if (x == nullptr)
+        throw TAppError(u"Nie można zapisać skoroszytu XLSX: brak biblioteki %1; wybierz CSV albo JSON."_s.arg(
+            QString::fromLatin1(PELVARO_XLSXWRITER_SONAME)));
+    return *x;
+}
+
 // Any failed call of the library ends the workbook; the message never shows its English text.
 void Check(lxw_error error)
 {
@@ -60,7 +116,7 @@ public:
     };
 
     TSheet(lxw_workbook *book, const QString &name, const TFormats &formats)
-        : fSheet(workbook_add_worksheet(book, name.toUtf8().constData())), fFormats(formats)
+        : fSheet(Xlsx().workbook_add_worksheet(book, name.toUtf8().constData())), fFormats(formats)
     {
         if (fSheet == nullptr)
             Check(LXW_ERROR_MEMORY_MALLOC_FAILED);
@@ -69,12 +125,12 @@ public:
     void Header(const QStringList &names)
     {
         for (const QString &name : names)
-            Check(worksheet_write_string(fSheet, 0, Next(), name.toUtf8().constData(), fFormats.Header));
+            Check(Xlsx().worksheet_write_string(fSheet, 0, Next(), name.toUtf8().constData(), fFormats.Header));
         // The header stays in view; each column wide enough for its name.
-        worksheet_freeze_panes(fSheet, 1, 0);
+        Xlsx().worksheet_freeze_panes(fSheet, 1, 0);
         for (qsizetype c = 0; c < names.size(); ++c) {
             const double width = std::max(ColumnWidth, double(names.at(c).size()) + HeaderPadding);
-            Check(worksheet_set_column(fSheet, lxw_col_t(c), lxw_col_t(c), width, nullptr));
+            Check(Xlsx().worksheet_set_column(fSheet, lxw_col_t(c), lxw_col_t(c), width, nullptr));
         }
         NewRow();
     }
@@ -89,17 +145,17 @@ public:
     {
         const lxw_col_t col = Next();
         if (!text.isEmpty())
-            Check(worksheet_write_string(fSheet, fRow, col, text.toUtf8().constData(), nullptr));
+            Check(Xlsx().worksheet_write_string(fSheet, fRow, col, text.toUtf8().constData(), nullptr));
     }
 
-    void Number(double value) { Check(worksheet_write_number(fSheet, fRow, Next(), value, nullptr)); }
+    void Number(double value) { Check(Xlsx().worksheet_write_number(fSheet, fRow, Next(), value, nullptr)); }
 
     void Amount(qint64 amount)
     {
         if (amount == AmountOverflow)
             Text(QString::fromUtf16(OverflowText));
         else
-            Check(worksheet_write_number(fSheet, fRow, Next(), double(amount) / Hundred, fFormats.Amount));
+            Check(Xlsx().worksheet_write_number(fSheet, fRow, Next(), double(amount) / Hundred, fFormats.Amount));
     }
 
     void Blank() { Next(); }
@@ -108,7 +164,7 @@ public:
     void Rate(qint64 rate)
     {
         if (IsTaxedRate(rate))
-            Check(worksheet_write_number(fSheet, fRow, Next(), double(rate) / RateHundred, fFormats.Rate));
+            Check(Xlsx().worksheet_write_number(fSheet, fRow, Next(), double(rate) / RateHundred, fFormats.Rate));
         else
             Text(RateText(rate));
     }
@@ -120,7 +176,7 @@ public:
             return;
         }
         lxw_datetime when{date.year(), date.month(), date.day(), 0, 0, 0.0};
-        Check(worksheet_write_datetime(fSheet, fRow, Next(), &when, fFormats.Date));
+        Check(Xlsx().worksheet_write_datetime(fSheet, fRow, Next(), &when, fFormats.Date));
     }
 
 private:
@@ -211,14 +267,14 @@ public:
         fTmp = QDir::toNativeSeparators(fDir.path()).toLocal8Bit();
         lxw_workbook_options options{};
         options.tmpdir = fTmp.data();
-        fBook = workbook_new_opt(QFile::encodeName(Path()).constData(), &options);
+        fBook = Xlsx().workbook_new_opt(QFile::encodeName(Path()).constData(), &options);
         if (fBook == nullptr)
             throw TAppError(u"Nie można utworzyć skoroszytu XLSX."_s);
     }
     ~TWorkbookFile()
     {
         if (fBook != nullptr)
-            workbook_close(fBook);
+            Xlsx().workbook_close(fBook);
     }
     TWorkbookFile(const TWorkbookFile &) = delete;
     TWorkbookFile &operator=(const TWorkbookFile &) = delete;
@@ -227,7 +283,7 @@ public:
 
     QByteArray Close()
     {
-        Check(workbook_close(std::exchange(fBook, nullptr)));
+        Check(Xlsx().workbook_close(std::exchange(fBook, nullptr)));
         QFile file(Path());
         if (!file.open(QIODevice::ReadOnly))
             throw TAppError(u"Nie można utworzyć skoroszytu XLSX."_s);
@@ -246,7 +302,7 @@ private:
 
 bool XlsxExportAvailable()
 {
-    return true;
+    return LoadXlsx() != nullptr;
 }
 
 QByteArray ExportXlsx(const TExportResult &result)
@@ -254,21 +310,21 @@ QByteArray ExportXlsx(const TExportResult &result)
     TWorkbookFile file;
     lxw_workbook *book = file.Book();
     TSheet::TFormats formats;
-    formats.Header = workbook_add_format(book);
-    format_set_bold(formats.Header);
-    formats.Amount = workbook_add_format(book);
-    format_set_num_format(formats.Amount, AmountFormat);
-    formats.Rate = workbook_add_format(book);
-    format_set_num_format(formats.Rate, RateFormat);
-    formats.Date = workbook_add_format(book);
-    format_set_num_format(formats.Date, DateFormat);
+    formats.Header = Xlsx().workbook_add_format(book);
+    Xlsx().format_set_bold(formats.Header);
+    formats.Amount = Xlsx().workbook_add_format(book);
+    Xlsx().format_set_num_format(formats.Amount, AmountFormat);
+    formats.Rate = Xlsx().workbook_add_format(book);
+    Xlsx().format_set_num_format(formats.Rate, RateFormat);
+    formats.Date = Xlsx().workbook_add_format(book);
+    Xlsx().format_set_num_format(formats.Date, DateFormat);
 
     QByteArray title = u"Raporty dobowe drukarek fiskalnych"_s.toUtf8();
     QByteArray producer("Pelvaro");
     lxw_doc_properties properties{};
     properties.title = title.data();
     properties.company = producer.data();
-    Check(workbook_set_properties(book, &properties));
+    Check(Xlsx().workbook_set_properties(book, &properties));
 
     TSheet rows(book, u"Raporty dobowe"_s, formats);
     WriteRows(rows, result.Rows);
