@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +16,6 @@
 #include "shared/DurableFile.h"
 #include "shared/TBlowfish_cipher_class.h"
 #include "shared/TextReader.h"
-
-#include <QCryptographicHash>
 
 #ifdef PELVARO_LIBCRYPTO_SHA1
 #include <openssl/crypto.h>

@@ -1,9 +1,9 @@
 #pragma once
 
 // The heap of a program that builds reports. A report touches some megabytes of fresh memory, and
-// each fresh 4 KB page costs a fault (about 10 µs on a virtual machine, as much as reading the page
-// from the page cache); with glibc the heaps are asked for 2 MB pages instead, where the kernel has
-// them (transparent huge pages "madvise" or "always"), and nothing is resident before it is used.
+// each fresh 4 KB page costs a fault (about 10 µs on a virtual machine: a periodic report took
+// 2,800 of them); with glibc the heaps are asked for 2 MB pages instead, where the kernel has them
+// (transparent huge pages "madvise" or "always"), and nothing is resident before it is used.
 // Elsewhere, and under a sanitizer's own allocator, both calls do nothing.
 
 // Called once, at the start of the program, before any thread: the main heap grows in steps of

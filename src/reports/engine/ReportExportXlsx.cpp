@@ -273,8 +273,9 @@ public:
     }
     ~TWorkbookFile()
     {
+        // A workbook exists only where the library was loaded.
         if (fBook != nullptr)
-            Xlsx().workbook_close(fBook);
+            LoadXlsx()->workbook_close(fBook);
     }
     TWorkbookFile(const TWorkbookFile &) = delete;
     TWorkbookFile &operator=(const TWorkbookFile &) = delete;
